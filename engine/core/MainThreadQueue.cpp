@@ -1,0 +1,35 @@
+#include "engine/core/MainThreadQueue.h"
+
+namespace engine {
+
+void MainThreadQueue::Post(std::function<void()> fn)
+{
+    std::lock_guard lock(mutex);
+    queued.push_back(std::move(fn));
+}
+
+std::size_t MainThreadQueue::Drain()
+{
+    {
+        std::lock_guard lock(mutex);
+        if (queued.empty()) return 0;
+        running.swap(queued);
+    }
+    const std::size_t count = running.size();
+    try {
+        for (auto& fn : running) fn();
+    } catch (...) {
+        running.clear();
+        throw;
+    }
+    running.clear();
+    return count;
+}
+
+bool MainThreadQueue::Empty() const
+{
+    std::lock_guard lock(mutex);
+    return queued.empty();
+}
+
+} // namespace engine

@@ -1,0 +1,35 @@
+#pragma once
+// Wall-clock UTC time in 100-nanosecond ticks since 1970-01-01 00:00:00.
+// The game asks an injected clock, so tests can set the time.
+
+#include <cstdint>
+
+namespace engine {
+
+inline constexpr std::int64_t kTicksPerSecond = 10'000'000;
+
+class UtcClock {
+public:
+    virtual ~UtcClock() = default;
+    virtual std::int64_t NowTicks() const = 0;
+};
+
+class SystemUtcClock final : public UtcClock {
+public:
+    std::int64_t NowTicks() const override;
+};
+
+// A clock that stands still until told to move.
+class ManualUtcClock final : public UtcClock {
+public:
+    explicit ManualUtcClock(std::int64_t ticks = 0) : ticks(ticks) {}
+    std::int64_t NowTicks() const override { return ticks; }
+    void SetTicks(std::int64_t value) { ticks = value; }
+    void SetSeconds(double seconds) { ticks = static_cast<std::int64_t>(seconds * kTicksPerSecond); }
+    void AdvanceSeconds(double seconds) { ticks += static_cast<std::int64_t>(seconds * kTicksPerSecond); }
+
+private:
+    std::int64_t ticks;
+};
+
+} // namespace engine

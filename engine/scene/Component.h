@@ -1,0 +1,64 @@
+#pragma once
+// Behaviour attached to a Node. The scene calls the steps below; a component
+// overrides the ones it needs.
+//
+// Life cycle:
+//   Awake      once, when attached to a node that is active in the hierarchy,
+//              or when its node first becomes active. Every Awake of a
+//              template instantiated in one go runs before any Start.
+//   OnEnable   after Awake, and whenever the component or its node becomes
+//              enabled/active again.
+//   Start      once, at the beginning of the first frame in which it is
+//              enabled and active, before its first Update.
+//   Update     every frame while enabled and active, with the frame's scaled
+//              time in seconds.
+//   OnDisable  when the component or its node stops being enabled/active.
+//   OnDestroy  when the component (or its node) is destroyed, at frame end.
+
+namespace engine {
+
+class Node;
+class Scene;
+
+class Component {
+public:
+    virtual ~Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    Node& GetNode() const { return *node; }
+    Scene& GetScene() const;
+
+    bool Enabled() const { return enabled; }
+    void SetEnabled(bool value);
+    // Enabled and on a node that is active in the hierarchy.
+    bool IsActiveAndEnabled() const;
+
+    // Schedules this component's removal at the end of the frame.
+    void Destroy();
+
+protected:
+    Component() = default;
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update(float /*dt*/) {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+private:
+    friend class Node;
+    friend class Scene;
+
+    Node* node = nullptr;
+    bool enabled = true;
+    bool awoken = false;
+    bool started = false;
+    bool destroyed = false;
+    // Seen by the scene's OnEnable/OnDisable bookkeeping: true between a
+    // delivered OnEnable and the matching OnDisable.
+    bool live = false;
+};
+
+} // namespace engine

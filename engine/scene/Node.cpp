@@ -1,0 +1,150 @@
+#include "engine/scene/Node.h"
+
+#include "engine/scene/Scene.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace engine {
+
+Node::Node(Scene& s, std::string n) : scene(s), name(std::move(n)) {}
+
+Node::~Node()
+{
+    // Components first: they may still look at their children while going.
+    components.clear();
+    children.clear();
+}
+
+Node* Node::Find(std::string_view path) const
+{
+    const Node* current = this;
+    while (current) {
+        const auto slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        const Node* next = nullptr;
+        for (const auto& child : current->children)
+            if (child->name == part) { next = child.get(); break; }
+        if (slash == std::string_view::npos) return const_cast<Node*>(next);
+        current = next;
+        path.remove_prefix(slash + 1);
+    }
+    return nullptr;
+}
+
+Node* Node::FindDeep(std::string_view wanted) const
+{
+    for (const auto& child : children) {
+        if (child->name == wanted) return child.get();
+        if (Node* found = child->FindDeep(wanted)) return found;
+    }
+    return nullptr;
+}
+
+Node* Node::CreateChild(std::string childName) { return &scene.CreateNode(std::move(childName), this); }
+
+bool Node::IsChildOf(const Node& ancestor) const
+{
+    for (const Node* p = parent; p; p = p->parent)
+        if (p == &ancestor) return true;
+    return false;
+}
+
+std::vector<std::unique_ptr<Node>>& Node::SiblingList() { return parent ? parent->children : scene.roots; }
+
+std::size_t Node::SiblingIndex() const
+{
+    auto& list = const_cast<Node*>(this)->SiblingList();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == this) return i;
+    return 0;
+}
+
+void Node::SetSiblingIndex(std::size_t index)
+{
+    auto& list = SiblingList();
+    const std::size_t from = SiblingIndex();
+    index = std::min(index, list.size() - 1);
+    if (from == index) return;
+    auto self = std::move(list[from]);
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(from));
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), std::move(self));
+}
+
+void Node::SetAsLastSibling() { SetSiblingIndex(SiblingList().size() - 1); }
+
+void Node::SetParent(Node* newParent, bool keepWorld)
+{
+    if (newParent == parent) return;
+    if (newParent == this || (newParent && newParent->IsChildOf(*this)))
+        throw std::logic_error("Node::SetParent(): '" + name + "' cannot become a child of its own subtree");
+    if (newParent && &newParent->scene != &scene)
+        throw std::logic_error("Node::SetParent(): '" + name + "' belongs to another scene");
+
+    const Vec3 worldPosition = Position();
+    const Quat worldRotation = Rotation();
+
+    auto& from = SiblingList();
+    const auto it = std::find_if(from.begin(), from.end(), [this](const auto& p) { return p.get() == this; });
+    std::unique_ptr<Node> self = std::move(*it);
+    from.erase(it);
+    parent = newParent;
+    SiblingList().push_back(std::move(self));
+
+    if (keepWorld) {
+        SetPosition(worldPosition);
+        SetRotation(worldRotation);
+    }
+    RefreshActiveInHierarchy();
+}
+
+void Node::SetActive(bool value)
+{
+    if (activeSelf == value) return;
+    activeSelf = value;
+    RefreshActiveInHierarchy();
+}
+
+void Node::RefreshActiveInHierarchy()
+{
+    const bool now = activeSelf && (!parent || parent->activeInHierarchy);
+    if (now == activeInHierarchy) return;
+    activeInHierarchy = now;
+    // Index loops: a step called from here may attach more components or children.
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        Component& c = *components[i];
+        if (now) scene.Activate(c);
+        else scene.Deactivate(c);
+        // A callback may have flipped us back; the nested call handled the rest.
+        if (activeInHierarchy != now) return;
+    }
+    for (std::size_t i = 0; i < children.size(); ++i) children[i]->RefreshActiveInHierarchy();
+}
+
+Vec3 Node::Position() const { return parent ? parent->LocalToWorld().TransformPoint(localPosition) : localPosition; }
+
+void Node::SetPosition(Vec3 world) { localPosition = parent ? parent->LocalToWorld().Inverse().TransformPoint(world) : world; }
+
+Quat Node::Rotation() const { return parent ? (parent->Rotation() * localRotation).Normalized() : localRotation; }
+
+void Node::SetRotation(Quat world) { localRotation = (parent ? parent->Rotation().Inverse() * world : world).Normalized(); }
+
+Mat4 Node::LocalToWorld() const
+{
+    const Mat4 local = Mat4::TRS(localPosition, localRotation, localScale);
+    return parent ? parent->LocalToWorld() * local : local;
+}
+
+Component& Node::Attach(std::unique_ptr<Component> component)
+{
+    if (!component) throw std::invalid_argument("Node::AddComponent(): null component on '" + name + "'");
+    if (destroyed) throw std::logic_error("Node::AddComponent(): '" + name + "' is being destroyed");
+    Component& ref = *component;
+    ref.node = this;
+    components.push_back(std::move(component));
+    scene.Register(ref);
+    if (activeInHierarchy) scene.Activate(ref);
+    return ref;
+}
+
+} // namespace engine

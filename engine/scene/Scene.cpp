@@ -1,0 +1,201 @@
+#include "engine/scene/Scene.h"
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+
+template <typename F>
+void ForEachInSubtree(Node& node, F&& f)
+{
+    f(node);
+    for (std::size_t i = 0; i < node.ChildCount(); ++i) ForEachInSubtree(*node.Child(i), f);
+}
+
+} // namespace
+
+Scene::Scene()
+{
+    // Room for the usual churn so that destroying a few objects during a
+    // frame does not allocate.
+    components.reserve(1024);
+    pendingNodeDestroy.reserve(256);
+    pendingComponentDestroy.reserve(64);
+}
+
+Scene::~Scene()
+{
+    tearingDown = true;
+    for (auto& root : roots) MarkDestroyed(*root);
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) {
+        ForEachInSubtree(**it, [this](Node& n) {
+            for (std::size_t i = 0; i < n.components.size(); ++i) Deactivate(*n.components[i]);
+        });
+    }
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) {
+        ForEachInSubtree(**it, [](Node& n) {
+            for (auto& c : n.components)
+                if (c->awoken) c->OnDestroy();
+        });
+    }
+    components.clear();
+    while (!roots.empty()) roots.pop_back();
+}
+
+Node& Scene::CreateNode(std::string name, Node* parent)
+{
+    if (parent && &parent->scene != this) throw std::logic_error("Scene::CreateNode(): parent of '" + name + "' belongs to another scene");
+    std::unique_ptr<Node> node(new Node(*this, std::move(name)));
+    Node& ref = *node;
+    ref.parent = parent;
+    ref.activeInHierarchy = !parent || parent->activeInHierarchy;
+    (parent ? parent->children : roots).push_back(std::move(node));
+    return ref;
+}
+
+Node* Scene::Find(std::string_view path) const
+{
+    const auto slash = path.find('/');
+    const std::string_view head = path.substr(0, slash);
+    for (const auto& root : roots)
+        if (root->name == head) return slash == std::string_view::npos ? root.get() : root->Find(path.substr(slash + 1));
+    return nullptr;
+}
+
+Node* Scene::FindDeep(std::string_view name) const
+{
+    for (const auto& root : roots) {
+        if (root->name == name) return root.get();
+        if (Node* found = root->FindDeep(name)) return found;
+    }
+    return nullptr;
+}
+
+void Scene::Register(Component& component) { components.push_back(&component); }
+
+void Scene::Activate(Component& c)
+{
+    if (c.destroyed || tearingDown) return;
+    if (!c.awoken) {
+        if (awakeHold > 0) {
+            pendingAwake.push_back(&c);
+            return;
+        }
+        c.awoken = true;
+        c.Awake();
+    }
+    if (c.enabled && !c.live && c.node->activeInHierarchy && !c.destroyed) {
+        c.live = true;
+        c.OnEnable();
+    }
+}
+
+void Scene::Deactivate(Component& c)
+{
+    if (!c.live) return;
+    c.live = false;
+    c.OnDisable();
+}
+
+Scene::AwakeBatch::~AwakeBatch()
+{
+    if (--scene.awakeHold > 0) return;
+    std::vector<Component*> batch;
+    batch.swap(scene.pendingAwake);
+    for (Component* c : batch)
+        if (!c->destroyed && c->node->activeInHierarchy) scene.Activate(*c);
+}
+
+void Scene::Destroy(Node& node)
+{
+    if (node.destroyed) return;
+    MarkDestroyed(node);
+    pendingNodeDestroy.push_back(&node);
+}
+
+void Scene::Destroy(Component& component)
+{
+    if (component.destroyed) return;
+    component.destroyed = true;
+    pendingComponentDestroy.push_back(&component);
+}
+
+void Scene::MarkDestroyed(Node& node)
+{
+    ForEachInSubtree(node, [](Node& n) {
+        n.destroyed = true;
+        for (auto& c : n.components) c->destroyed = true;
+    });
+}
+
+void Scene::Update(float dt)
+{
+    // Components attached during this frame wait for the next one.
+    const std::size_t count = components.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = components[i];
+        if (c && c->live && !c->started && !c->destroyed) {
+            c->started = true;
+            c->Start();
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = components[i];
+        if (c && c->live && c->started && !c->destroyed) c->Update(dt);
+    }
+    EndFrame();
+}
+
+void Scene::EndFrame()
+{
+    while (!pendingNodeDestroy.empty() || !pendingComponentDestroy.empty()) {
+        // Callbacks below may schedule more destruction; take what is there now.
+        std::vector<Component*> comps;
+        comps.swap(pendingComponentDestroy);
+        std::vector<Node*> nodes;
+        nodes.swap(pendingNodeDestroy);
+        // A node whose ancestor is also going leaves with that ancestor.
+        std::erase_if(nodes, [](Node* n) { return n->parent && n->parent->destroyed; });
+        std::erase_if(comps, [](Component* c) { return c->node->destroyed; });
+
+        for (Component* c : comps) {
+            Deactivate(*c);
+            if (c->awoken) c->OnDestroy();
+        }
+        for (Node* n : nodes) {
+            ForEachInSubtree(*n, [this](Node& x) {
+                for (std::size_t i = 0; i < x.components.size(); ++i) Deactivate(*x.components[i]);
+            });
+            ForEachInSubtree(*n, [](Node& x) {
+                for (auto& c : x.components)
+                    if (c->awoken) c->OnDestroy();
+            });
+        }
+        std::erase_if(components, [](Component* c) { return c->destroyed; });
+        std::erase_if(pendingAwake, [](Component* c) { return c->destroyed; });
+        for (Component* c : comps) {
+            auto& list = c->node->components;
+            std::erase_if(list, [c](const auto& p) { return p.get() == c; });
+        }
+        for (Node* n : nodes) {
+            auto& list = n->SiblingList();
+            std::erase_if(list, [n](const auto& p) { return p.get() == n; });
+        }
+        // Give the capacity back to the pending lists for the next frame.
+        if (pendingComponentDestroy.empty()) {
+            comps.clear();
+            pendingComponentDestroy.swap(comps);
+        }
+        if (pendingNodeDestroy.empty()) {
+            nodes.clear();
+            pendingNodeDestroy.swap(nodes);
+        }
+    }
+}
+
+std::size_t Scene::LiveComponentCount() const
+{
+    return static_cast<std::size_t>(std::count_if(components.begin(), components.end(), [](Component* c) { return c->live; }));
+}
+
+} // namespace engine

@@ -1,0 +1,76 @@
+#pragma once
+// The scene: owns the root nodes, runs the components' frame steps in a
+// stable order (the order they were attached) and carries out deferred
+// destruction at the end of each frame.
+
+#include "engine/scene/Node.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Scene {
+public:
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    Node& CreateNode(std::string name, Node* parent = nullptr);
+    std::size_t RootCount() const { return roots.size(); }
+    Node* Root(std::size_t index) const { return roots.at(index).get(); }
+    // First root node with this name, or a '/'-separated path from it.
+    Node* Find(std::string_view path) const;
+    // First node anywhere in the scene (depth first over the roots) with this name.
+    Node* FindDeep(std::string_view name) const;
+
+    // Deferred: the node leaves the scene at the end of the current frame
+    // (or at the next EndFrame when called outside a frame).
+    void Destroy(Node& node);
+    void Destroy(Component& component);
+    // Runs every Start that is due, then every Update, then the deferred work.
+    void Update(float dt);
+    // Carries out pending destruction; Update calls it, tests may too.
+    void EndFrame();
+
+    // While an AwakeBatch lives, Awake calls are held back and delivered in
+    // attach order when it ends: template instantiation uses it so that a
+    // whole tree exists before any of its components wakes.
+    class AwakeBatch {
+    public:
+        explicit AwakeBatch(Scene& s) : scene(s) { ++scene.awakeHold; }
+        ~AwakeBatch();
+        AwakeBatch(const AwakeBatch&) = delete;
+        AwakeBatch& operator=(const AwakeBatch&) = delete;
+
+    private:
+        Scene& scene;
+    };
+
+    std::size_t LiveComponentCount() const;
+
+private:
+    friend class Node;
+    friend class Component;
+
+    void Register(Component& component);
+    void Activate(Component& component);
+    void Deactivate(Component& component);
+    void MarkDestroyed(Node& node);
+    void DestroyNow(Node& node);
+
+    std::vector<std::unique_ptr<Node>> roots;
+    // Every attached component in attach order; destroyed ones are nulled and
+    // compacted at frame end, so the frame loop never allocates.
+    std::vector<Component*> components;
+    std::vector<Component*> pendingAwake;
+    std::vector<Node*> pendingNodeDestroy;
+    std::vector<Component*> pendingComponentDestroy;
+    int awakeHold = 0;
+    bool tearingDown = false;
+};
+
+} // namespace engine

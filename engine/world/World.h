@@ -1,0 +1,113 @@
+#pragma once
+// The running game: the scene, the clocks, the scheduler, the main-thread
+// queue, the resource store, the random source and the services plugged in
+// from outside (storage, cloud, ads, audio, renderer, window). Exactly one
+// World is current at a time; the game's single instances live in it and are
+// cleared when it goes, so every test starts from nothing.
+
+#include "engine/core/FrameClock.h"
+#include "engine/core/MainThreadQueue.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scheduler.h"
+#include "engine/core/UtcClock.h"
+#include "engine/resources/ResourceStore.h"
+#include "engine/scene/Scene.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+// Work the frame runs besides the components (input, UI events, physics,
+// rendering), in the phase it belongs to.
+class FrameSystem {
+public:
+    virtual ~FrameSystem() = default;
+    virtual void Step(float scaledDt, float unscaledDt) = 0;
+};
+
+enum class FramePhase { Input, Ui, Physics, LateUpdate, Render };
+
+struct WorldDef {
+    std::filesystem::path resourceRoot;
+    std::uint64_t seed = 0;
+    // Null: the system clock.
+    std::unique_ptr<UtcClock> utcClock;
+};
+
+class World {
+public:
+    explicit World(WorldDef def);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The current World; throws when there is none.
+    static World& Current();
+    static World* TryCurrent();
+
+    Scene& GetScene() { return *scene; }
+    FrameClock& Time() { return clock; }
+    Scheduler& GetScheduler() { return scheduler; }
+    MainThreadQueue& MainQueue() { return mainQueue; }
+    ResourceStore& Resources() { return resources; }
+    UtcClock& Utc() { return *utc; }
+    Random& Rng() { return rng; }
+
+    // Services by type: one instance each, owned by the World.
+    template <typename T>
+    T& SetService(std::unique_ptr<T> service)
+    {
+        T& ref = *service;
+        services[std::type_index(typeid(T))] = std::shared_ptr<void>(std::move(service));
+        serviceOrder.push_back(std::type_index(typeid(T)));
+        return ref;
+    }
+    template <typename T>
+    T* FindService() const
+    {
+        auto it = services.find(std::type_index(typeid(T)));
+        return it == services.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+    template <typename T>
+    T& GetService() const
+    {
+        if (T* s = FindService<T>()) return *s;
+        throw std::logic_error(std::string("World::GetService(): no service of type ") + typeid(T).name());
+    }
+
+    // Called when the World goes, after the scene, newest first: single
+    // instances use it to clear their static pointer.
+    void AtTeardown(std::function<void()> hook) { teardown.push_back(std::move(hook)); }
+
+    void AddSystem(FramePhase phase, FrameSystem& system);
+    void RemoveSystem(FrameSystem& system);
+
+    // One frame that lasted unscaledDt real seconds: input and UI systems,
+    // posted continuations, physics, component steps, due delayed calls,
+    // late systems, rendering.
+    void Step(float unscaledDt);
+
+private:
+    std::unique_ptr<UtcClock> utc;
+    ResourceStore resources;
+    Random rng;
+    FrameClock clock;
+    Scheduler scheduler;
+    MainThreadQueue mainQueue;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> services;
+    std::vector<std::type_index> serviceOrder;
+    std::vector<std::pair<FramePhase, FrameSystem*>> systems;
+    std::vector<std::function<void()>> teardown;
+    // Reset first in the destructor, while every service still exists.
+    std::unique_ptr<Scene> scene;
+};
+
+} // namespace engine

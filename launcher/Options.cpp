@@ -1,0 +1,32 @@
+#include "launcher/Options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <regex>
+
+std::optional<int> ParseLaunchOptions(int argc, char** argv, LaunchOptions& out)
+{
+    CLI::App app{"Drift Garage: a self-driving drift race fed by an idle merge garage."};
+    app.add_flag("--headless", out.headless, "Run the frame loop with no window, sound or GPU, at a fixed 1/60 s step");
+    app.add_option("--frames", out.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
+    app.add_option("--seed", out.seed, "Seed every random draw with this number (default: from the clock)")
+        ->each([&](const std::string&) { out.seedGiven = true; });
+    app.add_option("--res-dir", out.resourceDir, "Folder of the game's resources (default: the res/ folder of the build)")
+        ->check(CLI::ExistingDirectory);
+    app.add_option("--data-dir", out.dataDir, "Folder of the saved progress (default: $XDG_DATA_HOME/drift-garage)");
+    std::string window;
+    app.add_option("--window", window, "Window size in pixels, WIDTHxHEIGHT (default: 450x800)")
+        ->check([](const std::string& v) {
+            return std::regex_match(v, std::regex("[1-9][0-9]{1,4}x[1-9][0-9]{1,4}")) ? std::string() : std::string("expected WIDTHxHEIGHT, e.g. 540x960");
+        });
+    app.add_flag("--verbose", out.verbose, "Log debug lines too");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    }
+    if (!window.empty()) std::sscanf(window.c_str(), "%dx%d", &out.windowWidth, &out.windowHeight);
+    return std::nullopt;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Command-line options of the drift-garage executable.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct LaunchOptions {
+    bool headless = false;
+    std::optional<std::int64_t> frames;
+    std::uint64_t seed = 0;
+    bool seedGiven = false;
+    std::string resourceDir;
+    std::string dataDir;
+    int windowWidth = 450;
+    int windowHeight = 800;
+    bool verbose = false;
+};
+
+// Parses argv; returns the process exit code to end with when the options
+// ask for it (--help, a bad option), nothing when the game should run.
+std::optional<int> ParseLaunchOptions(int argc, char** argv, LaunchOptions& out);

@@ -1,0 +1,135 @@
+#include "engine/scene/Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+struct Recorder : Component {
+    std::vector<std::string>* log;
+    std::string tag;
+    Recorder(std::vector<std::string>* l, std::string t) : log(l), tag(std::move(t)) {}
+    void Awake() override { log->push_back(tag + ":Awake"); }
+    void OnEnable() override { log->push_back(tag + ":OnEnable"); }
+    void Start() override { log->push_back(tag + ":Start"); }
+    void Update(float) override { log->push_back(tag + ":Update"); }
+    void OnDisable() override { log->push_back(tag + ":OnDisable"); }
+    void OnDestroy() override { log->push_back(tag + ":OnDestroy"); }
+};
+
+} // namespace
+
+TEST(Scene, LifeCycleRunsInOrderAndFollowsActivation)
+{
+    std::vector<std::string> log;
+    Scene scene;
+    Node& a = scene.CreateNode("a");
+    a.AddComponent<Recorder>(&log, "a");
+    scene.Update(0.016f);
+    a.SetActive(false);
+    scene.Update(0.016f);
+    a.SetActive(true);
+    scene.Destroy(a);
+    scene.Update(0.016f);
+    const std::vector<std::string> want{"a:Awake", "a:OnEnable", "a:Start", "a:Update", "a:OnDisable", "a:OnEnable", "a:OnDisable", "a:OnDestroy"};
+    EXPECT_EQ(log, want);
+    EXPECT_EQ(scene.RootCount(), 0u);
+}
+
+TEST(Scene, AwakeBatchWakesWholeTreeBeforeAnyStart)
+{
+    std::vector<std::string> log;
+    Scene scene;
+    {
+        Scene::AwakeBatch batch(scene);
+        Node& root = scene.CreateNode("root");
+        root.AddComponent<Recorder>(&log, "root");
+        root.CreateChild("child")->AddComponent<Recorder>(&log, "child");
+        EXPECT_TRUE(log.empty());
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"root:Awake", "root:OnEnable", "child:Awake", "child:OnEnable"}));
+}
+
+TEST(Scene, InactiveParentHoldsAwakeUntilActivated)
+{
+    std::vector<std::string> log;
+    Scene scene;
+    Node& root = scene.CreateNode("root");
+    root.SetActive(false);
+    Node* child = root.CreateChild("child");
+    child->AddComponent<Recorder>(&log, "c");
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(child->ActiveSelf());
+    EXPECT_FALSE(child->ActiveInHierarchy());
+    root.SetActive(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"c:Awake", "c:OnEnable"}));
+}
+
+TEST(Scene, FindBySiblingOrderAndPath)
+{
+    Scene scene;
+    Node& root = scene.CreateNode("root");
+    Node* first = root.CreateChild("item");
+    Node* second = root.CreateChild("item");
+    second->CreateChild("label");
+    EXPECT_EQ(root.Find("item"), first);
+    second->SetAsFirstSibling();
+    EXPECT_EQ(root.Find("item"), second);
+    EXPECT_EQ(root.Find("item/label"), second->Child(0));
+    EXPECT_EQ(scene.Find("root/item/label"), second->Child(0));
+    EXPECT_EQ(root.Find("ite"), nullptr);
+    EXPECT_EQ(root.FindDeep("label"), second->Child(0));
+    first->SetAsLastSibling();
+    EXPECT_EQ(root.Child(1), first);
+}
+
+TEST(Scene, DestroyIsDeferredToFrameEnd)
+{
+    Scene scene;
+    Node& root = scene.CreateNode("root");
+    Node* child = root.CreateChild("child");
+    scene.Destroy(*child);
+    EXPECT_EQ(root.ChildCount(), 1u);
+    EXPECT_TRUE(child->IsDestroyed());
+    scene.EndFrame();
+    EXPECT_EQ(root.ChildCount(), 0u);
+}
+
+TEST(Scene, ReparentingKeepsWorldPoseOnRequest)
+{
+    Scene scene;
+    Node& a = scene.CreateNode("a");
+    a.SetLocalPosition({10, 0, 0});
+    a.SetLocalEulerAngles({0, 90, 0});
+    Node& b = scene.CreateNode("b");
+    b.SetLocalPosition({0, 0, 5});
+    b.SetParent(&a, true);
+    const Vec3 p = b.Position();
+    EXPECT_NEAR(p.x, 0, 1e-4);
+    EXPECT_NEAR(p.z, 5, 1e-4);
+    EXPECT_THROW(a.SetParent(&b), std::logic_error);
+}
+
+TEST(Math, EulerOrderIsZThenXThenY)
+{
+    // Yaw 90 turns forward to +X; pitch 90 turns it down.
+    const Vec3 f1 = Quat::Euler(0, 90, 0) * Vec3::Forward();
+    EXPECT_NEAR(f1.x, 1, 1e-5);
+    const Vec3 f2 = Quat::Euler(90, 0, 0) * Vec3::Forward();
+    EXPECT_NEAR(f2.y, -1, 1e-5);
+    // Roll first, then pitch, then yaw: +X after z=90 is +Y, after x=90 stays +Y... then yaw keeps it.
+    const Vec3 r = Quat::Euler(0, 90, 90) * Vec3::Right();
+    EXPECT_NEAR(r.y, 1, 1e-5);
+    for (const Vec3 e : {Vec3{10, 20, 30}, Vec3{350, 185, 5}, Vec3{45, 270, 0}}) {
+        const Vec3 back = Quat::Euler(e).EulerAngles();
+        const Vec3 v = Quat::Euler(back) * Vec3{0.3f, 0.5f, 0.8f};
+        const Vec3 w = Quat::Euler(e) * Vec3{0.3f, 0.5f, 0.8f};
+        EXPECT_NEAR(v.x, w.x, 1e-4);
+        EXPECT_NEAR(v.y, w.y, 1e-4);
+        EXPECT_NEAR(v.z, w.z, 1e-4);
+    }
+}
