@@ -5,7 +5,7 @@
 // refilled every frame; its storage is kept, so a warm frame allocates nothing.
 
 #include "engine/core/Math.h"
-#include "engine/render/Image.h"
+#include "engine/graphics/Image.h"
 
 #include <vector>
 
