@@ -1,0 +1,65 @@
+#pragma once
+// Sound through SDL2_mixer. Channel 0 carries the loop; the others carry
+// one-shots. A machine without a sound card still starts: when the audio
+// driver cannot be opened the device retries on the fallback driver, and if
+// that fails too it reports it once and carries on silently (clips are
+// still read and checked). One may be open at a time.
+
+#include "engine/audio/AudioDevice.h"
+
+#include <string>
+
+namespace engine {
+
+struct SdlAudioDef {
+    int frequency = 44100;
+    // Frames per mixing buffer: about 23 ms at 44.1 kHz.
+    int chunkSize = 1024;
+    // Channel 0 is the loop's; the rest are for one-shots.
+    int channels = 16;
+    // Levels at volume 1. Our clips peak at -3 dBFS, and the mixer only
+    // adds, so these keep a loop plus two overlapping one-shots below full
+    // scale (0.35 + 2 * 0.45 = 1.25 times 0.708 = 0.885).
+    float oneShotLevel = 0.45f;
+    float loopLevel = 0.35f;
+    // Tried when the normal driver cannot be opened; "dummy" plays nothing
+    // but runs in real time.
+    std::string fallbackDriver = "dummy";
+};
+
+class SdlAudioDevice final : public AudioDevice {
+public:
+    explicit SdlAudioDevice(const ResourceStore& store, SdlAudioDef def = {});
+    ~SdlAudioDevice() override;
+
+    // False: no driver could be opened, and nothing is heard.
+    bool IsOpen() const { return open; }
+    // The SDL audio driver in use ("alsa", "dummy", ...); empty when closed.
+    std::string DriverName() const;
+    // Channels sounding now, the loop's included.
+    int PlayingChannels() const;
+    bool LoopPlaying() const;
+    const SdlAudioDef& Def() const { return def; }
+
+    void PlayOnce(const AudioClip& clip, float volume = 1.0f) override;
+    void PlayLoop(const AudioClip& clip, float volume = 1.0f) override;
+    void StopLoop() override;
+    void StopAll() override;
+    void SetMuted(bool value) override;
+    bool Muted() const override { return muted; }
+    void SetPaused(bool value) override;
+    bool Paused() const override { return paused; }
+
+protected:
+    std::unique_ptr<AudioClip> Decode(const std::string& path, const std::filesystem::path& file) override;
+
+private:
+    bool TryOpen(std::string& error);
+
+    SdlAudioDef def;
+    bool open = false;
+    bool muted = false;
+    bool paused = false;
+};
+
+} // namespace engine

@@ -1,0 +1,20 @@
+#pragma once
+// The game's nine sound clips, each made from scratch by a recipe.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace makesounds {
+
+struct Clip {
+    // The file name under res/Music/, without ".wav".
+    std::string name;
+    std::vector<std::int16_t> samples;
+    // Loops play end to start without a seam.
+    bool loops = false;
+};
+
+std::vector<Clip> MakeClips();
+
+} // namespace makesounds
