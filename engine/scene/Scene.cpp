@@ -1,5 +1,7 @@
 #include "engine/scene/Scene.h"
 
+#include "engine/core/Log.h"
+
 #include <algorithm>
 
 namespace engine {
@@ -97,13 +99,30 @@ void Scene::Deactivate(Component& c)
     c.OnDisable();
 }
 
-Scene::AwakeBatch::~AwakeBatch()
+Scene::AwakeBatch::~AwakeBatch() noexcept(false)
 {
     if (--scene.awakeHold > 0) return;
     std::vector<Component*> batch;
     batch.swap(scene.pendingAwake);
-    for (Component* c : batch)
-        if (!c->destroyed && c->node->activeInHierarchy) scene.Activate(*c);
+    std::exception_ptr failure;
+    for (Component* c : batch) {
+        if (c->destroyed || !c->node->activeInHierarchy) continue;
+        try {
+            scene.Activate(*c);
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    }
+    if (!failure) return;
+    if (std::uncaught_exceptions() <= uncaught) std::rethrow_exception(failure);
+    // Throwing now would end the process; the exception in flight wins.
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        log::Error("Scene::AwakeBatch: an Awake failed while unwinding: {}", e.what());
+    } catch (...) {
+        log::Error("Scene::AwakeBatch: an Awake failed while unwinding");
+    }
 }
 
 void Scene::Destroy(Node& node)

@@ -5,6 +5,7 @@
 
 #include "engine/scene/Node.h"
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,15 +40,19 @@ public:
     // While an AwakeBatch lives, Awake calls are held back and delivered in
     // attach order when it ends: template instantiation uses it so that a
     // whole tree exists before any of its components wakes.
+    // An Awake that throws does not keep the rest of the batch asleep: every
+    // held component wakes, then the first failure propagates from the
+    // destructor (it is logged instead when the batch ends by unwinding).
     class AwakeBatch {
     public:
-        explicit AwakeBatch(Scene& s) : scene(s) { ++scene.awakeHold; }
-        ~AwakeBatch();
+        explicit AwakeBatch(Scene& s) : scene(s), uncaught(std::uncaught_exceptions()) { ++scene.awakeHold; }
+        ~AwakeBatch() noexcept(false);
         AwakeBatch(const AwakeBatch&) = delete;
         AwakeBatch& operator=(const AwakeBatch&) = delete;
 
     private:
         Scene& scene;
+        int uncaught;
     };
 
     std::size_t LiveComponentCount() const;

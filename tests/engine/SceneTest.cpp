@@ -1,7 +1,9 @@
+#include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,35 @@ TEST(Scene, AwakeBatchWakesWholeTreeBeforeAnyStart)
         EXPECT_TRUE(log.empty());
     }
     EXPECT_EQ(log, (std::vector<std::string>{"root:Awake", "root:OnEnable", "child:Awake", "child:OnEnable"}));
+}
+
+// A throwing Awake used to escape the batch's destructor and end the process.
+TEST(Scene, AwakeBatchWakesTheRestWhenOneAwakeThrowsThenReportsIt)
+{
+    struct Failing : Component {
+        void Awake() override { throw std::runtime_error("broken"); }
+    };
+    std::vector<std::string> log;
+    Scene scene;
+    auto fill = [&] {
+        Scene::AwakeBatch batch(scene);
+        Node& root = scene.CreateNode("root");
+        root.AddComponent<Failing>();
+        root.AddComponent<Recorder>(&log, "after");
+    };
+    EXPECT_THROW(fill(), std::runtime_error);
+    EXPECT_EQ(log, (std::vector<std::string>{"after:Awake", "after:OnEnable"}));
+
+    // Ending by unwinding: the exception in flight wins, the failure is logged.
+    engine::log::Capture capture;
+    try {
+        Scene::AwakeBatch batch(scene);
+        scene.CreateNode("other").AddComponent<Failing>();
+        throw std::logic_error("first");
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "first");
+    }
+    EXPECT_TRUE(capture.Contains("broken"));
 }
 
 TEST(Scene, InactiveParentHoldsAwakeUntilActivated)
