@@ -185,8 +185,8 @@ private:
             Fail("field \"template\": expected a resource path, got " + Shown(ref));
         const std::string& nestedPath = ref.get_ref<const std::string&>();
         if (!out.hasName) {
-            // Provisional until the nested template is loaded: its name must
-            // be its file's base name anyway.
+            // A template's name is its file's base name, so this is known
+            // before the nested template loads (or fails to).
             out.name = BaseName(nestedPath);
             out.path = parentPath.empty() ? out.name : parentPath + "/" + out.name;
             where = "node " + Quoted(out.path);
@@ -201,11 +201,6 @@ private:
             out.nested = store.LoadShared(nestedPath);
         } catch (const TemplateError& e) {
             Fail("nested Template " + Quoted(e.TemplatePath()) + ": " + e.Detail());
-        }
-        if (!out.hasName) {
-            out.name = out.nested->name;
-            out.path = parentPath.empty() ? out.name : parentPath + "/" + out.name;
-            where = "node " + Quoted(out.path);
         }
     }
 
