@@ -14,7 +14,6 @@ namespace engine {
 namespace {
 
 constexpr int loopChannel = 0;
-constexpr int oneShotGroup = 1;
 bool deviceAlive = false;
 
 // Without an open output the clip keeps no samples: it only proves the file
@@ -63,8 +62,7 @@ SdlAudioDevice::SdlAudioDevice(const ResourceStore& store, SdlAudioDef definitio
     }
     open = true;
     Mix_AllocateChannels(def.channels);
-    Mix_ReserveChannels(1);
-    Mix_GroupChannels(1, def.channels - 1, oneShotGroup);
+    started.assign(static_cast<std::size_t>(def.channels), 0);
     int frequency = 0;
     Uint16 format = 0;
     int outChannels = 0;
@@ -110,6 +108,17 @@ int SdlAudioDevice::PlayingChannels() const { return open ? Mix_Playing(-1) : 0;
 
 bool SdlAudioDevice::LoopPlaying() const { return open && Mix_Playing(loopChannel) != 0; }
 
+int SdlAudioDevice::ChannelsPlaying(const AudioClip& clip) const
+{
+    CheckOwner(clip, "SdlAudioDevice::ChannelsPlaying()");
+    if (!open) return 0;
+    const Mix_Chunk* chunk = static_cast<const SdlClip&>(clip).chunk;
+    int count = 0;
+    for (int c = 0; c < def.channels; ++c)
+        if (Mix_Playing(c) && Mix_GetChunk(c) == chunk) ++count;
+    return count;
+}
+
 std::unique_ptr<AudioClip> SdlAudioDevice::Decode(const std::string& path, const std::filesystem::path& file)
 {
     if (!open) {
@@ -136,20 +145,20 @@ void SdlAudioDevice::PlayOnce(const AudioClip& clip, float volume)
     // not saved up for the return.
     if (!open || paused) return;
     Mix_Chunk* chunk = static_cast<const SdlClip&>(clip).chunk;
-    // The volume is set before the channel starts, so not one buffer plays
-    // at the level of the sound before.
+    // A free channel, else the one-shot that started first. The volume is
+    // set before the channel starts, so not one buffer plays at the level
+    // of the sound before.
     int channel = -1;
     for (int c = 1; c < def.channels; ++c) {
         if (!Mix_Playing(c)) {
             channel = c;
             break;
         }
+        if (channel < 0 || started[static_cast<std::size_t>(c)] < started[static_cast<std::size_t>(channel)])
+            channel = c;
     }
-    if (channel < 0) {
-        channel = Mix_GroupOldest(oneShotGroup);
-        if (channel < 0) channel = 1;
-        Mix_HaltChannel(channel);
-    }
+    Mix_HaltChannel(channel);
+    started[static_cast<std::size_t>(channel)] = ++plays;
     Mix_Volume(channel, MixVolume(def.oneShotLevel, volume));
     if (Mix_PlayChannel(channel, chunk, 0) < 0)
         log::Warn("SdlAudioDevice::PlayOnce(): \"{}\": {}", clip.Path(), Mix_GetError());

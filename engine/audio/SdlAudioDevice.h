@@ -7,7 +7,9 @@
 
 #include "engine/audio/AudioDevice.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -39,6 +41,8 @@ public:
     // Channels sounding now, the loop's included.
     int PlayingChannels() const;
     bool LoopPlaying() const;
+    // Channels sounding this clip now.
+    int ChannelsPlaying(const AudioClip& clip) const;
     const SdlAudioDef& Def() const { return def; }
 
     void PlayOnce(const AudioClip& clip, float volume = 1.0f) override;
@@ -57,6 +61,10 @@ private:
     bool TryOpen(std::string& error);
 
     SdlAudioDef def;
+    // When each channel last started, in plays: the mixer's own "oldest"
+    // has millisecond resolution and, on a tie, picks the newest.
+    std::vector<std::uint64_t> started;
+    std::uint64_t plays = 0;
     bool open = false;
     bool muted = false;
     bool paused = false;
