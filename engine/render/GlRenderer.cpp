@@ -1,0 +1,383 @@
+#include "engine/render/GlRenderer.h"
+
+#include "engine/core/Log.h"
+#include "engine/graphics/ImageIO.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GlMeshCache.h"
+#include "engine/render/GlParticlePass.h"
+#include "engine/render/GlProgram.h"
+#include "engine/render/GlShaders.h"
+#include "engine/render/GlTextureCache.h"
+#include "engine/render/GlTrailPass.h"
+#include "engine/render/GlUiPass.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderQueue.h"
+#include "engine/render/TrailRenderer.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace engine {
+namespace {
+
+// GPU copies unused for this many frames are dropped (about ten seconds).
+constexpr std::int64_t kMaxIdleFrames = 600;
+
+enum class DrawKind { Mesh, Particles, Trail };
+
+struct Transparent {
+    float depth = 0;
+    DrawKind kind = DrawKind::Mesh;
+    std::uint32_t index = 0;
+};
+
+// The upper 3x3 of the inverse transpose, column-major, for normals.
+void NormalMatrix(const Mat4& world, float out[9])
+{
+    const Mat4 inv = world.Inverse();
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) out[c * 3 + r] = inv.m[r * 4 + c];
+}
+
+Vec3 Translation(const Mat4& m) { return {m.m[12], m.m[13], m.m[14]}; }
+
+const char* GlErrorName(GLenum e)
+{
+    switch (e) {
+    case GL_INVALID_ENUM: return "GL_INVALID_ENUM";
+    case GL_INVALID_VALUE: return "GL_INVALID_VALUE";
+    case GL_INVALID_OPERATION: return "GL_INVALID_OPERATION";
+    case GL_OUT_OF_MEMORY: return "GL_OUT_OF_MEMORY";
+    case GL_INVALID_FRAMEBUFFER_OPERATION: return "GL_INVALID_FRAMEBUFFER_OPERATION";
+    default: return "GL error";
+    }
+}
+
+} // namespace
+
+struct GlRenderer::Impl {
+    Impl();
+    void RenderCamera(const RenderQueue::CameraItem& cam, int screenWidth, int screenHeight);
+    void DrawMesh(const RenderQueue::Item<MeshRenderer>& item, const Mat4& viewProjection);
+    void UseMeshProgram();
+    void SetBlend(BlendMode mode);
+    void CheckErrors();
+
+    GlProgram mesh;
+    struct {
+        GLint mvp, normalMatrix, texture, color, lit, blend, toLight, lightColor, ambient;
+    } mu{};
+    GlTextureCache textures;
+    GlMeshCache meshes;
+    GlUiPass ui;
+    GlParticlePass particles;
+    GlTrailPass trails;
+    RenderQueue queue;
+    std::vector<Transparent> transparent;
+    std::vector<bool> trailVisible;
+    RenderStats stats;
+    std::int64_t frame = 0;
+    int lastWidth = 0, lastHeight = 0;
+    bool warnedGlError = false;
+};
+
+GlRenderer::Impl::Impl() : mesh("mesh", glsl::kMeshVertex, glsl::kMeshFragment)
+{
+    mu.mvp = mesh.Uniform("uMvp");
+    mu.normalMatrix = mesh.Uniform("uNormalMatrix");
+    mu.texture = mesh.Uniform("uTexture");
+    mu.color = mesh.Uniform("uColor");
+    mu.lit = mesh.Uniform("uLit");
+    mu.blend = mesh.Uniform("uBlend");
+    mu.toLight = mesh.Uniform("uToLight");
+    mu.lightColor = mesh.Uniform("uLightColor");
+    mu.ambient = mesh.Uniform("uAmbient");
+    transparent.reserve(1024);
+    trailVisible.reserve(64);
+}
+
+void GlRenderer::Impl::CheckErrors()
+{
+    for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
+        ++stats.glErrors;
+        if (!warnedGlError) {
+            warnedGlError = true;
+            log::Warn("GlRenderer::Render(): {} (0x{:04x}) in frame {}", GlErrorName(e), static_cast<unsigned>(e), frame);
+        }
+    }
+}
+
+void GlRenderer::Impl::UseMeshProgram()
+{
+    glUseProgram(mesh.Id());
+    glUniform1i(mu.texture, 0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void GlRenderer::Impl::SetBlend(BlendMode mode)
+{
+    if (mode == BlendMode::Opaque) {
+        glDisable(GL_BLEND);
+        return;
+    }
+    // Shaders write premultiplied colour; additive output carries alpha 0.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void GlRenderer::Impl::DrawMesh(const RenderQueue::Item<MeshRenderer>& item, const Mat4& viewProjection)
+{
+    const MeshRenderer& r = *item.component;
+    const GlMeshCache::Gpu gpu = meshes.Get(*r.mesh);
+    if (gpu.indexCount == 0) return;
+    const Material& m = r.material;
+    const Mat4 mvp = viewProjection * item.world;
+    float normal[9];
+    NormalMatrix(item.world, normal);
+    glUniformMatrix4fv(mu.mvp, 1, GL_FALSE, mvp.m);
+    glUniformMatrix3fv(mu.normalMatrix, 1, GL_FALSE, normal);
+    glUniform4f(mu.color, m.color.r, m.color.g, m.color.b, m.color.a);
+    glUniform1i(mu.lit, m.lit ? 1 : 0);
+    glUniform1i(mu.blend, static_cast<int>(m.blend));
+    glBindTexture(GL_TEXTURE_2D, textures.Get(m.texture).id);
+    if (m.doubleSided) glDisable(GL_CULL_FACE);
+    else glEnable(GL_CULL_FACE);
+    glBindVertexArray(gpu.vao);
+    glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
+    ++stats.drawCalls;
+    ++stats.meshes;
+    stats.triangles += gpu.indexCount / 3;
+}
+
+void GlRenderer::Impl::RenderCamera(const RenderQueue::CameraItem& item, int screenWidth, int screenHeight)
+{
+    const Camera& cam = *item.camera;
+    GLuint framebuffer = 0;
+    int tw = screenWidth, th = screenHeight;
+    if (cam.targetTexture) {
+        framebuffer = textures.Target(*cam.targetTexture);
+        if (!framebuffer) return;
+        tw = cam.targetTexture->width;
+        th = cam.targetTexture->height;
+    }
+    const ViewportRect& rc = cam.rect;
+    const int x0 = std::clamp(static_cast<int>(std::lround(rc.x * static_cast<float>(tw))), 0, tw);
+    const int y0 = std::clamp(static_cast<int>(std::lround(rc.y * static_cast<float>(th))), 0, th);
+    const int x1 = std::clamp(static_cast<int>(std::lround((rc.x + rc.w) * static_cast<float>(tw))), 0, tw);
+    const int y1 = std::clamp(static_cast<int>(std::lround((rc.y + rc.h) * static_cast<float>(th))), 0, th);
+    const int pw = x1 - x0, ph = y1 - y0;
+    if (pw <= 0 || ph <= 0) return;
+    ++stats.cameras;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(x0, y0, pw, ph);
+    // Clears ignore the viewport; the scissor keeps them inside it.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, y0, pw, ph);
+    glDepthMask(GL_TRUE);
+    if (cam.clearFlags == CameraClear::SolidColor) {
+        const Color& bg = cam.backgroundColor;
+        // Render targets hold premultiplied colour, so a see-through background stays see-through.
+        glClearColor(bg.r * bg.a, bg.g * bg.a, bg.b * bg.a, bg.a);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else if (cam.clearFlags == CameraClear::DepthOnly) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+
+    const Mat4 view = Mat4::View(item.position, item.rotation);
+    const Mat4 viewProjection = cam.ProjectionMatrix(static_cast<float>(pw) / static_cast<float>(ph)) * view;
+    const Vec3 forward = item.rotation * Vec3::Forward();
+
+    UseMeshProgram();
+    if (queue.light) {
+        const Light& l = *queue.light;
+        const Vec3 toLight = (-queue.lightForward).Normalized();
+        glUniform3f(mu.toLight, toLight.x, toLight.y, toLight.z);
+        glUniform3f(mu.lightColor, l.color.r * l.intensity, l.color.g * l.intensity, l.color.b * l.intensity);
+        glUniform3f(mu.ambient, l.ambient.r, l.ambient.g, l.ambient.b);
+    } else {
+        glUniform3f(mu.toLight, 0, 1, 0);
+        glUniform3f(mu.lightColor, 0, 0, 0);
+        glUniform3f(mu.ambient, 1, 1, 1);
+    }
+
+    // Opaque first, in scene order, writing depth.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    // Mat4::View mirrors z (the scene is left-handed), which flips the winding
+    // of every triangle on screen: front faces arrive clockwise.
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    SetBlend(BlendMode::Opaque);
+    transparent.clear();
+    for (std::uint32_t i = 0; i < queue.meshes.size(); ++i) {
+        const auto& m = queue.meshes[i];
+        if (cam.CullsLayer(m.layer) || !m.component->mesh) continue;
+        if (m.component->material.blend != BlendMode::Opaque) {
+            transparent.push_back({Dot(Translation(m.world) - item.position, forward), DrawKind::Mesh, i});
+            continue;
+        }
+        DrawMesh(m, viewProjection);
+    }
+    for (std::uint32_t i = 0; i < queue.particles.size(); ++i) {
+        const auto& p = queue.particles[i];
+        if (cam.CullsLayer(p.layer) || particles.Count(i) == 0) continue;
+        transparent.push_back({Dot(Translation(p.world) - item.position, forward), DrawKind::Particles, i});
+    }
+    trailVisible.assign(queue.trails.size(), false);
+    for (std::size_t i = 0; i < queue.trails.size(); ++i) trailVisible[i] = !cam.CullsLayer(queue.trails[i].layer);
+    if (trails.Build(queue, trailVisible, item.position) > 0)
+        for (std::uint32_t i = 0; i < queue.trails.size(); ++i)
+            if (trails.VertexCount(i) >= 4)
+                transparent.push_back({Dot(Translation(queue.trails[i].world) - item.position, forward), DrawKind::Trail, i});
+
+    // Then everything that blends, farthest first, testing depth but not writing it.
+    std::sort(transparent.begin(), transparent.end(), [](const Transparent& a, const Transparent& b) {
+        if (a.depth != b.depth) return a.depth > b.depth;
+        if (a.kind != b.kind) return a.kind < b.kind;
+        return a.index < b.index;
+    });
+    glDepthMask(GL_FALSE);
+    const Vec3 right = item.rotation * Vec3::Right();
+    const Vec3 up = item.rotation * Vec3::Up();
+    for (const Transparent& t : transparent) {
+        switch (t.kind) {
+        case DrawKind::Mesh:
+            UseMeshProgram();
+            SetBlend(queue.meshes[t.index].component->material.blend);
+            DrawMesh(queue.meshes[t.index], viewProjection);
+            break;
+        case DrawKind::Particles:
+            SetBlend(BlendMode::Transparent);
+            particles.Draw(queue, t.index, viewProjection, right, up, textures);
+            ++stats.drawCalls;
+            stats.particles += particles.Count(t.index);
+            break;
+        case DrawKind::Trail: {
+            const Material& m = queue.trails[t.index].component->material;
+            UseMeshProgram();
+            SetBlend(m.blend == BlendMode::Opaque ? BlendMode::Transparent : m.blend);
+            const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+            glUniformMatrix4fv(mu.mvp, 1, GL_FALSE, viewProjection.m);
+            glUniformMatrix3fv(mu.normalMatrix, 1, GL_FALSE, identity);
+            glUniform4f(mu.color, m.color.r, m.color.g, m.color.b, m.color.a);
+            glUniform1i(mu.lit, 0);
+            glUniform1i(mu.blend, m.blend == BlendMode::Additive ? 2 : 1);
+            glBindTexture(GL_TEXTURE_2D, textures.Get(m.texture).id);
+            glDisable(GL_CULL_FACE);
+            trails.Draw(t.index);
+            ++stats.drawCalls;
+            ++stats.trails;
+            break;
+        }
+        }
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glBindVertexArray(0);
+}
+
+GlRenderer::GlRenderer()
+{
+    if (!glGetString(GL_VERSION)) throw RenderError("GlRenderer::GlRenderer(): no GL context is current on this thread");
+    impl = std::make_unique<Impl>();
+    impl->CheckErrors();
+    if (impl->stats.glErrors) throw RenderError("GlRenderer::GlRenderer(): the driver reported an error while setting up (see the log)");
+    log::Info("GlRenderer: {}", DriverInfo());
+}
+
+GlRenderer::~GlRenderer() = default;
+
+std::string GlRenderer::DriverInfo() const
+{
+    auto text = [](GLenum name) {
+        const GLubyte* s = glGetString(name);
+        return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
+    };
+    return text(GL_RENDERER) + " / " + text(GL_VERSION);
+}
+
+const RenderStats& GlRenderer::Stats() const { return impl->stats; }
+
+void GlRenderer::Release(const Image& image) { impl->textures.Release(image); }
+
+void GlRenderer::Render(const Scene& scene, const UiDrawList& uiList, int width, int height)
+{
+    Impl& d = *impl;
+    const int errors = d.stats.glErrors;
+    d.stats = {};
+    d.stats.glErrors = errors;
+    d.textures.BeginFrame(d.frame);
+    d.meshes.BeginFrame(d.frame);
+    d.lastWidth = width;
+    d.lastHeight = height;
+    if (width <= 0 || height <= 0) return;
+
+    d.queue.Collect(scene);
+    d.particles.Pack(d.queue);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    for (const auto& cam : d.queue.cameras) d.RenderCamera(cam, width, height);
+
+    d.stats.drawCalls += d.ui.Draw(uiList, d.textures, width, height);
+    d.stats.uiQuads = static_cast<int>(uiList.quads.size());
+    d.stats.textureUploads = d.textures.UploadsThisFrame();
+    d.stats.meshUploads = d.meshes.UploadsThisFrame();
+    d.CheckErrors();
+
+    if (d.frame % 60 == 0) {
+        d.textures.EndFrame(kMaxIdleFrames);
+        d.meshes.EndFrame(kMaxIdleFrames);
+    }
+    ++d.frame;
+}
+
+void GlRenderer::ReadPixels(Image& out)
+{
+    Impl& d = *impl;
+    if (d.lastWidth <= 0 || d.lastHeight <= 0) throw RenderError("GlRenderer::ReadPixels(): no frame has been rendered yet");
+    const int w = d.lastWidth, h = d.lastHeight;
+    const std::size_t row = static_cast<std::size_t>(w) * 4;
+    out.width = w;
+    out.height = h;
+    out.pixels.resize(row * static_cast<std::size_t>(h));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.pixels.data());
+    d.CheckErrors();
+    // GL reads bottom row first; pictures are top row first.
+    std::vector<std::uint8_t> swap(row);
+    for (int y = 0; y < h / 2; ++y) {
+        std::uint8_t* a = out.pixels.data() + static_cast<std::size_t>(y) * row;
+        std::uint8_t* b = out.pixels.data() + static_cast<std::size_t>(h - 1 - y) * row;
+        std::memcpy(swap.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, swap.data(), row);
+    }
+    // The framebuffer keeps blended alpha; a screenshot is opaque.
+    for (std::size_t i = 3; i < out.pixels.size(); i += 4) out.pixels[i] = 255;
+    ++out.version;
+}
+
+void GlRenderer::Screenshot(const std::filesystem::path& file)
+{
+    Image shot;
+    shot.name = file.filename().string();
+    ReadPixels(shot);
+    SavePng(shot, file);
+}
+
+} // namespace engine

@@ -1,0 +1,121 @@
+#pragma once
+// The renderer's shaders (GLSL ES 3.00, renderer-internal). Every fragment
+// shader writes premultiplied colour, and blending is ONE, ONE_MINUS_SRC_ALPHA
+// throughout: straight-alpha pictures are premultiplied here, render targets
+// already are, and writing alpha 0 makes the same blend additive.
+
+namespace engine::glsl {
+
+// Vertex layout shared by meshes and trails: position 0, normal 1, uv 2, colour 3.
+inline constexpr const char* kMeshVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uMvp;
+uniform mat3 uNormalMatrix;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    gl_Position = uMvp * vec4(aPosition, 1.0);
+    vNormal = uNormalMatrix * aNormal;
+    vUv = aUv;
+    vColor = aColor;
+}
+)";
+
+// uBlend: 0 opaque, 1 transparent, 2 additive.
+inline constexpr const char* kMeshFragment = R"(#version 300 es
+precision mediump float;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+uniform vec4 uColor;
+uniform int uLit;
+uniform int uBlend;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+out vec4 fragColor;
+void main() {
+    vec4 c = texture(uTexture, vUv) * uColor * vColor;
+    if (uLit != 0) {
+        vec3 n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+        c.rgb *= uAmbient + uLightColor * max(dot(n, uToLight), 0.0);
+    }
+    if (uBlend == 0) fragColor = vec4(c.rgb, 1.0);
+    else fragColor = vec4(c.rgb * c.a, uBlend == 1 ? c.a : 0.0);
+}
+)";
+
+// One instance per particle: centre and size 1, colour 2; the quad corner is 0.
+inline constexpr const char* kParticleVertex = R"(#version 300 es
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 aCenterSize;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProjection;
+uniform mat4 uModel;
+uniform vec3 uRight;
+uniform vec3 uUp;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vec3 center = (uModel * vec4(aCenterSize.xyz, 1.0)).xyz;
+    vec3 p = center + (uRight * aCorner.x + uUp * aCorner.y) * aCenterSize.w;
+    gl_Position = uViewProjection * vec4(p, 1.0);
+    vUv = vec2(aCorner.x + 0.5, 0.5 - aCorner.y);
+    vColor = aColor;
+}
+)";
+
+inline constexpr const char* kParticleFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+uniform vec4 uColor;
+uniform int uBlend;
+out vec4 fragColor;
+void main() {
+    vec4 c = texture(uTexture, vUv) * vColor * uColor;
+    fragColor = vec4(c.rgb * c.a, uBlend == 2 ? 0.0 : c.a);
+}
+)";
+
+// UI: positions in drawable pixels, origin top-left.
+inline constexpr const char* kUiVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    gl_Position = vec4(aPosition.x / uScreen.x * 2.0 - 1.0, 1.0 - aPosition.y / uScreen.y * 2.0, 0.0, 1.0);
+    vUv = aUv;
+    vColor = aColor;
+}
+)";
+
+inline constexpr const char* kUiFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+uniform int uPremultiplied;
+out vec4 fragColor;
+void main() {
+    vec4 t = texture(uTexture, vUv);
+    if (uPremultiplied != 0) {
+        fragColor = vec4(t.rgb * vColor.rgb * vColor.a, t.a * vColor.a);
+    } else {
+        vec4 c = t * vColor;
+        fragColor = vec4(c.rgb * c.a, c.a);
+    }
+}
+)";
+
+} // namespace engine::glsl

@@ -1,0 +1,157 @@
+#include "engine/render/GlTextureCache.h"
+
+#include "engine/core/Math.h"
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace engine {
+namespace {
+
+GLuint MakeTexture(int w, int h, const void* pixels, bool mipmaps)
+{
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    return id;
+}
+
+bool HasPixels(const Image& image)
+{
+    return image.width > 0 && image.height > 0 && image.pixels.size() >= static_cast<std::size_t>(image.width) * image.height * 4;
+}
+
+} // namespace
+
+GlTextureCache::GlTextureCache()
+{
+    entries.reserve(256);
+    const std::uint8_t whitePixel[4] = {255, 255, 255, 255};
+    white = MakeTexture(1, 1, whitePixel, false);
+
+    // The default particle: a white dot fading smoothly to clear at its rim.
+    constexpr int n = 32;
+    std::vector<std::uint8_t> dot(n * n * 4);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float dx = (static_cast<float>(x) + 0.5f) / n * 2 - 1, dy = (static_cast<float>(y) + 0.5f) / n * 2 - 1;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            const float a = Clamp01(1 - r);
+            std::uint8_t* p = &dot[static_cast<std::size_t>(y * n + x) * 4];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = static_cast<std::uint8_t>(std::lround(a * a * (3 - 2 * a) * 255));
+        }
+    softDot = MakeTexture(n, n, dot.data(), true);
+}
+
+GlTextureCache::~GlTextureCache()
+{
+    for (auto& [image, e] : entries) Free(e);
+    glDeleteTextures(1, &white);
+    glDeleteTextures(1, &softDot);
+}
+
+void GlTextureCache::Free(Entry& e)
+{
+    if (e.framebuffer) glDeleteFramebuffers(1, &e.framebuffer);
+    if (e.depth) glDeleteRenderbuffers(1, &e.depth);
+    if (e.texture) glDeleteTextures(1, &e.texture);
+    e = {};
+}
+
+void GlTextureCache::Upload(Entry& e, const Image& image)
+{
+    if (e.texture && e.width == image.width && e.height == image.height) {
+        glBindTexture(GL_TEXTURE_2D, e.texture);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+    } else {
+        Free(e);
+        e.texture = MakeTexture(image.width, image.height, image.pixels.data(), true);
+    }
+    e.width = image.width;
+    e.height = image.height;
+    e.version = image.version;
+    ++uploads;
+}
+
+GlTexture GlTextureCache::Get(const Image* image)
+{
+    if (!image) return {white, false, false};
+    auto it = entries.find(image);
+    if (it != entries.end() && it->second.target) {
+        it->second.lastUsed = frame;
+        return {it->second.texture, true, true};
+    }
+    if (!HasPixels(*image)) return {white, false, false};
+    if (it == entries.end()) it = entries.emplace(image, Entry{}).first;
+    Entry& e = it->second;
+    if (!e.texture || e.version != image->version || e.width != image->width || e.height != image->height) Upload(e, *image);
+    e.lastUsed = frame;
+    return {e.texture, false, false};
+}
+
+GLuint GlTextureCache::Target(const Image& image)
+{
+    if (image.width <= 0 || image.height <= 0) return 0;
+    auto it = entries.find(&image);
+    if (it == entries.end()) it = entries.emplace(&image, Entry{}).first;
+    Entry& e = it->second;
+    e.lastUsed = frame;
+    if (e.target && e.width == image.width && e.height == image.height) return e.framebuffer;
+
+    Free(e);
+    e.target = true;
+    e.width = image.width;
+    e.height = image.height;
+    e.texture = MakeTexture(image.width, image.height, nullptr, false);
+    glGenRenderbuffers(1, &e.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, e.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, image.width, image.height);
+    glGenFramebuffers(1, &e.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, e.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, e.texture, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, e.depth);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        Free(e);
+        entries.erase(it);
+        throw RenderError("GlRenderer::Render(): cannot render into picture '" + image.name + "' (" + std::to_string(image.width) + "x" +
+                          std::to_string(image.height) + "): framebuffer status " + std::to_string(status));
+    }
+    // A fresh target starts clear rather than with whatever the driver left there.
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return e.framebuffer;
+}
+
+void GlTextureCache::Release(const Image& image)
+{
+    auto it = entries.find(&image);
+    if (it == entries.end()) return;
+    Free(it->second);
+    entries.erase(it);
+}
+
+void GlTextureCache::EndFrame(std::int64_t maxIdleFrames)
+{
+    const std::int64_t now = frame;
+    for (auto it = entries.begin(); it != entries.end();) {
+        if (now - it->second.lastUsed > maxIdleFrames) {
+            Free(it->second);
+            it = entries.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,71 @@
+#pragma once
+// GPU copies of Images (renderer-internal): each picture is uploaded once
+// and again when its version or size changes; a camera's target picture is
+// a framebuffer whose colour texture stands in for the picture when drawn.
+// Entries unused for a while are dropped, so pictures that went away do not
+// hold GPU memory forever.
+
+#include "engine/graphics/Image.h"
+
+#include <GLES3/gl3.h>
+
+#include <cstdint>
+#include <unordered_map>
+
+namespace engine {
+
+struct GlTexture {
+    GLuint id = 0;
+    // Render targets hold premultiplied colour, rows bottom first.
+    bool premultiplied = false;
+    bool flipV = false;
+};
+
+class GlTextureCache {
+public:
+    GlTextureCache();
+    ~GlTextureCache();
+    GlTextureCache(const GlTextureCache&) = delete;
+    GlTextureCache& operator=(const GlTextureCache&) = delete;
+
+    // Null or empty picture: plain white.
+    GlTexture Get(const Image* image);
+    // The framebuffer for a camera drawing into image (sized from it); 0 for
+    // a picture without a size.
+    GLuint Target(const Image& image);
+    GLuint White() const { return white; }
+    GLuint SoftDot() const { return softDot; }
+
+    void Release(const Image& image);
+    void BeginFrame(std::int64_t frameNumber)
+    {
+        frame = frameNumber;
+        uploads = 0;
+    }
+    // Drops entries not used in the last maxIdleFrames frames.
+    void EndFrame(std::int64_t maxIdleFrames);
+    int UploadsThisFrame() const { return uploads; }
+    std::size_t Size() const { return entries.size(); }
+
+private:
+    struct Entry {
+        GLuint texture = 0;
+        GLuint framebuffer = 0;
+        GLuint depth = 0;
+        std::uint32_t version = 0;
+        int width = 0;
+        int height = 0;
+        bool target = false;
+        std::int64_t lastUsed = 0;
+    };
+    static void Free(Entry& e);
+    void Upload(Entry& e, const Image& image);
+
+    std::unordered_map<const Image*, Entry> entries;
+    GLuint white = 0;
+    GLuint softDot = 0;
+    std::int64_t frame = 0;
+    int uploads = 0;
+};
+
+} // namespace engine

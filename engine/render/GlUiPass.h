@@ -1,0 +1,51 @@
+#pragma once
+// Draws the UI's quads over the whole drawable, in list order (renderer-
+// internal). Consecutive quads with the same picture and clip rect go out
+// in one draw call; clip rects become scissor boxes.
+
+#include "engine/graphics/UiDrawList.h"
+#include "engine/render/GlProgram.h"
+#include "engine/render/GlStreamBuffer.h"
+#include "engine/render/GlTextureCache.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+class GlUiPass {
+public:
+    GlUiPass();
+    ~GlUiPass();
+    GlUiPass(const GlUiPass&) = delete;
+    GlUiPass& operator=(const GlUiPass&) = delete;
+
+    // Returns the number of draw calls made.
+    int Draw(const UiDrawList& list, GlTextureCache& textures, int width, int height);
+
+private:
+    struct Vertex {
+        float position[2];
+        float uv[2];
+        std::uint8_t color[4];
+    };
+    struct Batch {
+        GlTexture texture;
+        UiRect clip;
+        int firstQuad = 0;
+        int quadCount = 0;
+    };
+    void EnsureIndices(std::size_t quads);
+
+    GlProgram program;
+    GLint uScreen = -1, uTexture = -1, uPremultiplied = -1;
+    GLuint vao = 0;
+    GlStreamBuffer vertices;
+    GLuint indexBuffer = 0;
+    std::size_t indexedQuads = 0;
+    std::vector<Vertex> scratch;
+    std::vector<Batch> batches;
+    std::vector<std::uint32_t> indexScratch;
+};
+
+} // namespace engine
