@@ -250,7 +250,21 @@ void JsonNode::Fail(std::string_view problem) const
 JsonNode JsonNode::operator[](std::string_view key) const
 {
     if (!node->is_object()) Fail("expected an object, found " + Describe(*node));
-    for (const auto& member : node->get_ref<const Value::object_t&>())
+    const auto& members = node->get_ref<const Value::object_t&>();
+    // Tables keep row "n" as their n-th member: try that slot before scanning.
+    if (!key.empty() && key.size() <= 9 && key.front() >= '1' && key.front() <= '9') {
+        std::size_t n = 0;
+        bool digits = true;
+        for (char c : key) {
+            digits = digits && c >= '0' && c <= '9';
+            n = n * 10 + static_cast<std::size_t>(c - '0');
+        }
+        if (digits && n <= members.size()) {
+            const auto& slot = *(members.begin() + static_cast<std::ptrdiff_t>(n - 1));
+            if (slot.first == key) return JsonNode(&slot.second, doc);
+        }
+    }
+    for (const auto& member : members)
         if (member.first == key) return JsonNode(&member.second, doc);
     std::size_t depth = 0;
     std::string message = Place(*doc, node, &depth) + ": no";

@@ -104,9 +104,10 @@ private:
 
 class JsonDocument {
 public:
-    // `name` opens every message about this document, e.g.
+    // An empty object. `name` opens every message about this document, e.g.
     // `CfgMgr: table "car_attr"`. `levels` names the members at each depth in
     // those messages ({"row", "column"} for a table); deeper ones are "member".
+    // A moved-from document may only be destroyed or assigned to.
     explicit JsonDocument(std::string name, std::vector<std::string> levels = {});
     ~JsonDocument();
     JsonDocument(JsonDocument&&) noexcept;
@@ -114,6 +115,8 @@ public:
 
     // Parses one whole JSON text. Throws JsonError naming the document and the
     // line and column of a syntax error, or the path of a duplicate member.
+    // A whole number too wide for 64 bits is kept modulo 2^64 (its low 32 bits,
+    // all that AsInt reads, are exact).
     static JsonDocument Parse(std::string_view text, std::string name, std::vector<std::string> levels = {});
 
     JsonNode Root() const;
@@ -122,16 +125,16 @@ public:
     std::size_t Count() const { return Root().Count(); }
     const std::string& Name() const;
 
-    // Sets a top-level member, adding it at the end if new. A document whose
-    // root is null (an empty text was never parsed into it) becomes an object.
-    // Handles taken before a change may no longer be valid.
+    // Sets a member of the root object, replacing it in place or adding it at
+    // the end; throws when the root is not an object, or for a real that is
+    // not finite. Handles taken before a change may no longer be valid.
     void Set(std::string_view key, std::int32_t value);
     void Set(std::string_view key, double value);
     void Set(std::string_view key, std::string_view value);
 
     // Compact text: no spaces; reals with 15 significant digits and always a
     // fraction or an exponent (100.0); strings escaped to printable ASCII
-    // (\uXXXX beyond it). Throws JsonError for a real that is not finite.
+    // (\uXXXX beyond it). Throws JsonError for a string that is not UTF-8.
     std::string Write() const { return Root().Write(); }
 
 private:
