@@ -47,23 +47,81 @@ private:
     int fd;
 };
 
-// Makes an empty save.db that only the owner can read or write; SQLite gives
-// its -wal and -shm files the mode of the database, so they follow.
-void CreateEmptyFile(const std::filesystem::path& path)
+constexpr const char* setUpSql = "BEGIN IMMEDIATE;"
+                                 "CREATE TABLE kv ("
+                                 "  key TEXT PRIMARY KEY NOT NULL,"
+                                 "  kind TEXT NOT NULL CHECK (kind IN ('int', 'float', 'string')),"
+                                 "  int INTEGER,"
+                                 "  real REAL,"
+                                 "  text TEXT"
+                                 ") WITHOUT ROWID;"
+                                 "PRAGMA application_id = 1145525078;" // applicationId
+                                 "PRAGMA user_version = 1;"            // schemaVersion
+                                 "COMMIT;";
+static_assert(applicationId == 1145525078 && schemaVersion == 1, "setUpSql writes these numbers");
+
+void SyncFolderOf(const std::filesystem::path& path)
 {
-    Fd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (file.Get() < 0)
-        throw StorageError(fmt::format("SqliteKeyValueStore(): cannot create '{}': {}", path.string(), Cause(errno)));
-    if (::fchmod(file.Get(), 0600) != 0)
-        throw StorageError(fmt::format("SqliteKeyValueStore(): cannot set the mode of '{}': {}", path.string(), Cause(errno)));
-    // The new name must survive a crash as well as the data that follows it.
-    Fd dir(::open(path.parent_path().empty() ? "." : path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.Get() < 0 || ::fsync(dir.Get()) != 0)
-        throw StorageError(fmt::format("SqliteKeyValueStore(): cannot sync the folder of '{}': {}", path.string(), Cause(errno)));
+        throw StorageError(
+            fmt::format("SqliteKeyValueStore(): cannot sync the folder of '{}': {}", path.string(), Cause(errno)));
 }
 
-// True when the file is missing or empty (a fresh save); throws when it is
-// there but cannot be a SQLite database. Checked before SQLite sees the file
+// Makes a new, empty save database at `path`. It is built under a temporary
+// name and linked into place whole, so save.db is either missing or a
+// complete database in WAL mode: a first start cut off midway leaves nothing
+// that a later start could take for a broken save. The file is made
+// owner-only; SQLite gives its -wal and -shm files the same mode.
+void CreateDatabase(const std::filesystem::path& path)
+{
+    std::filesystem::path temporary = path;
+    temporary += ".new";
+    // Leftovers of a first start cut off midway: they never held a save.
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        std::filesystem::path leftover = temporary;
+        leftover += suffix;
+        if (::unlink(leftover.c_str()) != 0 && errno != ENOENT)
+            throw StorageError(
+                fmt::format("SqliteKeyValueStore(): cannot remove '{}': {}", leftover.string(), Cause(errno)));
+    }
+
+    {
+        Fd file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (file.Get() < 0 || ::fchmod(file.Get(), 0600) != 0)
+            throw StorageError(
+                fmt::format("SqliteKeyValueStore(): cannot create '{}': {}", temporary.string(), Cause(errno)));
+    }
+
+    sqlite3* handle = nullptr;
+    int rc = sqlite3_open_v2(temporary.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(handle, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(handle, setUpSql, nullptr, nullptr, nullptr);
+    std::string cause = handle ? sqlite3_errmsg(handle) : "out of memory";
+    // Closing the only connection checkpoints the set-up into the file,
+    // syncs it and removes the -wal file.
+    if (int closed = sqlite3_close(handle); rc == SQLITE_OK && closed != SQLITE_OK) {
+        rc = closed;
+        cause = sqlite3_errstr(closed);
+    }
+    if (rc != SQLITE_OK)
+        throw StorageError(fmt::format("SqliteKeyValueStore(): cannot set up '{}': {}", temporary.string(), cause));
+
+    // link, not rename: a save.db that appeared meanwhile is never replaced.
+    int linked = ::link(temporary.c_str(), path.c_str());
+    int linkError = errno;
+    ::unlink(temporary.c_str());
+    if (linked != 0 && linkError != EEXIST)
+        throw StorageError(
+            fmt::format("SqliteKeyValueStore(): cannot create '{}': {}", path.string(), Cause(linkError)));
+    SyncFolderOf(path);
+}
+
+// True when the file is missing (a fresh save); throws when it is there but
+// cannot be a SQLite database. An empty file passes: SQLite takes it for an
+// empty database, and so do we. Checked before SQLite sees the file
 // so that nothing of SQLite's ever touches a foreign file.
 bool CheckExistingFile(const std::filesystem::path& path)
 {
@@ -175,8 +233,7 @@ SqliteKeyValueStore::SqliteKeyValueStore(const std::filesystem::path& folder)
     EnsurePrivateFolder(folder);
     db->path = path.string();
 
-    bool fresh = CheckExistingFile(path);
-    if (fresh) CreateEmptyFile(path);
+    if (CheckExistingFile(path)) CreateDatabase(path);
 
     // No SQLITE_OPEN_CREATE: the file exists by now, and SQLite must never
     // make one under another mode.
@@ -226,20 +283,7 @@ SqliteKeyValueStore::SqliteKeyValueStore(const std::filesystem::path& folder)
         throw StorageError(fmt::format("SqliteKeyValueStore(): '{}' refused the write-ahead log", db->path));
     db->Exec("PRAGMA synchronous = FULL", "cannot set the sync mode of");
 
-    if (empty) {
-        db->Exec("BEGIN IMMEDIATE;"
-                 "CREATE TABLE kv ("
-                 "  key TEXT PRIMARY KEY NOT NULL,"
-                 "  kind TEXT NOT NULL CHECK (kind IN ('int', 'float', 'string')),"
-                 "  int INTEGER,"
-                 "  real REAL,"
-                 "  text TEXT"
-                 ") WITHOUT ROWID;"
-                 "PRAGMA application_id = 1145525078;" // applicationId
-                 "PRAGMA user_version = 1;"            // schemaVersion
-                 "COMMIT;",
-                 "cannot set up");
-    }
+    if (empty) db->Exec(setUpSql, "cannot set up");
 
     db->select = db->Prepare("SELECT kind, int, real, text FROM kv WHERE key = ?1");
     db->upsert = db->Prepare("INSERT OR REPLACE INTO kv (key, kind, int, real, text) VALUES (?1, ?2, ?3, ?4, ?5)");
@@ -248,8 +292,6 @@ SqliteKeyValueStore::SqliteKeyValueStore(const std::filesystem::path& folder)
     db->commit = db->Prepare("COMMIT");
     db->rollback = db->Prepare("ROLLBACK");
 }
-
-static_assert(applicationId == 1145525078 && schemaVersion == 1, "the set-up script above writes these numbers");
 
 SqliteKeyValueStore::~SqliteKeyValueStore()
 {

@@ -1,3 +1,4 @@
+#include "engine/core/Log.h"
 #include "engine/storage/MemoryKeyValueStore.h"
 #include "engine/storage/SqliteKeyValueStore.h"
 #include "engine/storage/StorageError.h"
@@ -220,10 +221,14 @@ TEST(SqliteKeyValueStore, SavesSurviveReopeningAndUncommittedOnesDoNot)
 {
     TempFolder folder;
     {
-        SqliteKeyValueStore store(folder.path);
-        WriteSave(store, 5);
-        store.Commit();
-        WriteSave(store, 6); // dropped at close
+        log::Capture capture;
+        {
+            SqliteKeyValueStore store(folder.path);
+            WriteSave(store, 5);
+            store.Commit();
+            WriteSave(store, 6); // dropped at close, and said so
+        }
+        EXPECT_TRUE(capture.Contains("never committed"));
     }
     SqliteKeyValueStore store(folder.path);
     EXPECT_EQ(ReadGenerations(store), std::vector<int>(std::size(saveKeys), 5));
@@ -245,6 +250,26 @@ TEST(SqliteKeyValueStore, MakesOwnerOnlyFolderAndFiles)
         EXPECT_TRUE(fs::exists(folder / "save.db-wal"));
     }
     ::umask(oldMask);
+}
+
+// What a first start cut off midway can leave: the half-made database under
+// its temporary name, or (made by hand) an empty save.db. Neither held a save.
+TEST(SqliteKeyValueStore, StartsAfreshFromAnInterruptedFirstStart)
+{
+    const std::pair<const char*, const char*> leftovers[] = {
+        {"save.db.new", "half"}, {"save.db.new-wal", "half"}, {"save.db", ""}};
+    for (const auto& [name, bytes] : leftovers) {
+        SCOPED_TRACE(name);
+        TempFolder folder;
+        WriteBytes(folder.path / name, bytes);
+        {
+            SqliteKeyValueStore store(folder.path);
+            WriteSave(store, 1);
+            store.Commit();
+        }
+        EXPECT_EQ(ReadGenerations(SqliteKeyValueStore(folder.path)), std::vector<int>(std::size(saveKeys), 1));
+        for (const std::string& file : Listing(folder.path)) EXPECT_EQ(file.find(".new"), std::string::npos) << file;
+    }
 }
 
 TEST(SqliteKeyValueStore, RefusesBrokenFilesAndLeavesThemUntouched)
