@@ -1,0 +1,84 @@
+#pragma once
+// The UI system's walk over the canvas trees: the frame's layout pass, and
+// the visit of every drawable graphic in draw order (back to front) with
+// what it inherits: its transform to screen pixels, canvas group alpha,
+// clip rectangle and whether it can be hit. The hit test and the draw list
+// are both visitors of the same walk, so a tap finds exactly what is drawn
+// on top. Storage is reused; a warm walk allocates nothing.
+
+#include "engine/core/Math.h"
+#include "engine/graphics/UiDrawList.h"
+#include "engine/gui/RectTransform.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+class Canvas;
+class Graphic;
+class Node;
+
+struct UiVisit {
+    Graphic& graphic;
+    Node& node;
+    LayoutRect rect;
+    const Mat4& screenFromLocal;
+    float alpha;
+    // w <= 0: no clip.
+    UiRect clip;
+    // Under no canvas group that blocks raycasts off.
+    bool raycastable;
+    float pixelsPerUnit;
+    Vec2 screenSize;
+};
+
+class UiVisitor {
+public:
+    virtual ~UiVisitor() = default;
+    virtual void Visit(const UiVisit& visit) = 0;
+};
+
+class UiTree {
+public:
+    UiTree();
+
+    // Brings every active root canvas to the screen size and runs the
+    // layout pass over its active nodes.
+    void Layout(const std::vector<Canvas*>& canvases, Vec2 screenSize);
+    // Sorts the canvases into draw batches, then visits every active,
+    // enabled graphic in draw order.
+    void Walk(const std::vector<Canvas*>& canvases, UiVisitor& visitor);
+
+private:
+    struct Batch {
+        Canvas* canvas;
+        Canvas* root;
+        int order;
+        std::uint64_t sequence;
+    };
+    struct State {
+        Mat4 m;
+        LayoutRect rect;
+        float alpha = 1;
+        UiRect clip;
+        bool raycastable = true;
+        bool culled = false;
+    };
+    struct Parts;
+
+    void CollectBatches(const std::vector<Canvas*>& canvases);
+    State Enter(const State& parent, Node& node, const Parts& parts, bool rootCanvasNode) const;
+    void WalkNode(Node& node, const State& parent, const Batch& batch, bool batchRoot, UiVisitor& visitor);
+    void LayoutNode(Node& node, const LayoutRect& parentRect);
+
+    std::vector<Batch> batches;
+    std::vector<Node*> path;
+    Vec2 screen{640, 1136};
+    float pixelsPerUnit = 1;
+};
+
+// Point inside a convex quad given in either winding.
+bool PointInQuad(Vec2 p, const Vec2 (&q)[4]);
+
+} // namespace engine
