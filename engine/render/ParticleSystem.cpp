@@ -27,9 +27,18 @@ void ParticleSystem::Awake()
     Reserve();
 }
 
+void ParticleSystem::Start()
+{
+    // Not in Awake: code that adds the component sets it up before the first frame.
+    started = true;
+    if (!playOnAwake) return;
+    Clear();
+    Play();
+}
+
 void ParticleSystem::OnEnable()
 {
-    if (!playOnAwake) return;
+    if (!started || !playOnAwake) return;
     Clear();
     Play();
 }

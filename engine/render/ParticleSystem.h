@@ -44,7 +44,8 @@ public:
     // --- emission --------------------------------------------------------
     float duration = 5;
     bool looping = true;
-    // Start playing (afresh) whenever the component becomes active.
+    // Start playing at the first frame, and afresh whenever the component
+    // becomes active again (a pooled effect replays when reused).
     bool playOnAwake = true;
     float rateOverTime = 10; // particles per second while playing
     std::vector<ParticleBurst> bursts;
@@ -90,6 +91,7 @@ public:
 protected:
     void Awake() override;
     void OnEnable() override;
+    void Start() override;
     void Update(float dt) override;
 
 private:
@@ -101,6 +103,7 @@ private:
     float emitDebt = 0;
     std::size_t nextBurst = 0;
     bool playing = false;
+    bool started = false;
 };
 
 } // namespace engine
