@@ -3,7 +3,6 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
-#include <regex>
 
 std::optional<int> ParseLaunchOptions(int argc, char** argv, LaunchOptions& out)
 {
@@ -18,7 +17,10 @@ std::optional<int> ParseLaunchOptions(int argc, char** argv, LaunchOptions& out)
     std::string window;
     app.add_option("--window", window, "Window size in pixels, WIDTHxHEIGHT (default: 450x800)")
         ->check([](const std::string& v) {
-            return std::regex_match(v, std::regex("[1-9][0-9]{1,4}x[1-9][0-9]{1,4}")) ? std::string() : std::string("expected WIDTHxHEIGHT, e.g. 540x960");
+            int w = 0, h = 0;
+            char tail = 0;
+            const bool ok = std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &tail) == 2 && w >= 64 && h >= 64 && w <= 16384 && h <= 16384;
+            return ok ? std::string() : std::string("expected WIDTHxHEIGHT between 64 and 16384, e.g. 540x960");
         });
     app.add_flag("--verbose", out.verbose, "Log debug lines too");
 

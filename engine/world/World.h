@@ -6,6 +6,7 @@
 // cleared when it goes, so every test starts from nothing.
 
 #include "engine/core/FrameClock.h"
+#include "engine/world/Application.h"
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scheduler.h"
@@ -60,6 +61,7 @@ public:
     ResourceStore& Resources() { return resources; }
     UtcClock& Utc() { return *utc; }
     Random& Rng() { return rng; }
+    Application& App() { return app; }
 
     // Services by type: one instance each, owned by the World.
     template <typename T>
@@ -99,6 +101,7 @@ private:
     std::unique_ptr<UtcClock> utc;
     ResourceStore resources;
     Random rng;
+    Application app;
     FrameClock clock;
     Scheduler scheduler;
     MainThreadQueue mainQueue;

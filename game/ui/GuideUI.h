@@ -1,0 +1,20 @@
+#pragma once
+// How to play, opened from the garage; closes through its close button.
+
+#include "game/ui/UIBase.h"
+
+namespace game {
+
+class GuideUI : public UIBase {
+public:
+    void Show(const UIArgs&) override {}
+
+protected:
+    void Create() override
+    {
+        uiLayer = UILayer::Guide;
+        uiType = UIType::GuideUI;
+    }
+};
+
+} // namespace game

@@ -1,0 +1,23 @@
+#include "game/ui/LevelUI.h"
+
+#include "engine/world/World.h"
+
+namespace game {
+
+void LevelUI::Create()
+{
+    uiLayer = UILayer::LevelUI;
+    uiType = UIType::LevelUI;
+    AddBtnClick("btn1", [this] { QuitGame(); });
+    AddBtnClick("btn2", [this] { KeepGame(); });
+}
+
+void LevelUI::QuitGame() { engine::World::Current().App().RequestQuit(); }
+
+void LevelUI::Close()
+{
+    engine::World::Current().Time().SetTimeScale(1);
+    UIBase::Close();
+}
+
+} // namespace game

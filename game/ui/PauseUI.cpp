@@ -1,0 +1,40 @@
+#include "game/ui/PauseUI.h"
+
+#include "game/app/GameMgr.h"
+
+#include "engine/world/World.h"
+
+namespace game {
+
+namespace {
+void ResumeTime() { engine::World::Current().Time().SetTimeScale(1); }
+} // namespace
+
+void PauseUI::Create()
+{
+    uiLayer = UILayer::PauseUI;
+    uiType = UIType::PauseUI;
+    AddBtnClick("btn1", [this] { StartGame(); });
+    AddBtnClick("btn2", [this] { BackHome(); });
+}
+
+void PauseUI::StartGame()
+{
+    ResumeTime();
+    Close();
+}
+
+void PauseUI::BackHome()
+{
+    if (GameMgr::ins) GameMgr::ins->CloseGame();
+    ResumeTime();
+    Close();
+}
+
+void PauseUI::Close()
+{
+    ResumeTime();
+    UIBase::Close();
+}
+
+} // namespace game

@@ -1,0 +1,67 @@
+#pragma once
+// Base of every screen. A screen is one node built from its template under
+// "Prefab/UI/"; its class is attached at run time by UIResource, so every
+// field starts from its construction default. The creation step (Create)
+// runs once, when the class is attached; Show runs on every open.
+
+#include "game/ui/UIType.h"
+
+#include "engine/gui/PointerEventData.h"
+#include "engine/scene/Component.h"
+
+#include <any>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+class Node;
+}
+
+namespace game {
+
+using UIArgs = std::vector<std::any>;
+
+class UIBase : public engine::Component {
+public:
+    UILayer uiLayer = UILayer::Main;
+    UIType uiType = UIType::MainUI;
+
+    // Fills the screen from the arguments of an open; called on every open,
+    // also when the screen is already open.
+    virtual void Show(const UIArgs& args) = 0;
+    // Closes the screen. Overrides do their own work first and end by
+    // calling the base, which deactivates the screen's node.
+    virtual void Close();
+
+    // The first node named exactly `name` below root: direct children first,
+    // then each child's subtree in child order. Root itself never matches.
+    static engine::Node* FindTf(const engine::Node& root, std::string_view name);
+
+    // Makes func the only listener (added by code) of the button on the
+    // child `name`; does nothing when there is no such child. Throws when the
+    // child has no button.
+    void AddBtnClick(std::string_view name, std::function<void()> func);
+    // Attaches another pointer trigger to the child `name` with one entry
+    // for the finger going down (or up) that calls func; does nothing when
+    // there is no such child.
+    void AddBtnClickDown(std::string_view name, std::function<void(engine::PointerEventData&)> func);
+    void AddBtnClickUp(std::string_view name, std::function<void(engine::PointerEventData&)> func);
+
+    // Binds "closeBtn" to Close, then applies the screen's layer.
+    void _init();
+    // The screen's canvas draws on its own, at order layer x 10.
+    void SetLayer(UILayer layer);
+
+protected:
+    // The screen's creation step: sets uiLayer and uiType, finds its
+    // children and binds its buttons.
+    virtual void Create() = 0;
+
+private:
+    // A failing creation step is logged and the rest of it skipped, like any
+    // other screen error: the screen still exists and can be opened.
+    void Awake() final;
+};
+
+} // namespace game

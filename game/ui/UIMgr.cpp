@@ -1,0 +1,87 @@
+#include "game/ui/UIMgr.h"
+
+#include "game/ui/UIResource.h"
+
+#include "engine/core/Log.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TemplateStore.h"
+#include "engine/world/World.h"
+
+#include <exception>
+#include <string>
+
+namespace game {
+
+UIBase* UIMgr::OpenUI(UIType tp, const UIArgs& args)
+{
+    engine::Node* go = nullptr;
+    if (auto it = uiDic.find(tp); it != uiDic.end()) {
+        go = it->second;
+    } else {
+        go = Load(tp);
+        if (!go) return nullptr;
+        uiDic[tp] = go;
+    }
+    auto* screen = go->GetComponent<UIBase>();
+    go->SetActive(true);
+    screen->Show(args);
+    return screen;
+}
+
+engine::Node* UIMgr::Load(UIType tp)
+{
+    const std::string path = uiLoadPath + std::string(UITypeName(tp));
+    engine::Node* go = nullptr;
+    try {
+        if (!uiRoot) throw std::logic_error("the start scene gave no uiRoot");
+        auto& templates = engine::World::Current().GetService<engine::TemplateStore>();
+        go = &templates.Instantiate(path, uiRoot);
+        go->SetName(engine::TemplateStore::WithoutCloneSuffix(go->Name()));
+        if (!UIResource::ins) throw std::logic_error("UIResource is not in the start scene");
+        UIBase* screen = UIResource::ins->AddComponent(*go, tp);
+        if (!screen) throw std::logic_error("no screen class for type " + std::to_string(static_cast<int>(tp)));
+        screen->_init();
+        return go;
+    } catch (const std::exception& e) {
+        engine::log::Error("UIMgr::OpenUI(): cannot open screen \"{}\": {}", path, e.what());
+        if (go) {
+            go->SetActive(false);
+            go->GetScene().Destroy(*go);
+        }
+        return nullptr;
+    }
+}
+
+void UIMgr::CloseUI(UIType tp)
+{
+    if (auto it = uiDic.find(tp); it != uiDic.end()) it->second->GetComponent<UIBase>()->Close();
+}
+
+void UIMgr::_CloseUI(UIType tp)
+{
+    if (auto it = uiDic.find(tp); it != uiDic.end()) it->second->SetActive(false);
+}
+
+UIBase* UIMgr::GetUI(UIType tp) const
+{
+    auto it = uiDic.find(tp);
+    if (it == uiDic.end() || !it->second->ActiveSelf()) return nullptr;
+    return it->second->GetComponent<UIBase>();
+}
+
+UIBase* UIMgr::LoadedUI(UIType tp) const
+{
+    auto it = uiDic.find(tp);
+    return it == uiDic.end() ? nullptr : it->second->GetComponent<UIBase>();
+}
+
+void UIMgr::Show(UIType tp)
+{
+    if (GetUI(tp)) CloseUI(tp);
+    else OpenUI(tp);
+}
+
+void UIMgr::ShowTips(const std::string& tips) { OpenUI(UIType::TipsUI, {std::any(tips)}); }
+
+} // namespace game

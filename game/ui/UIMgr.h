@@ -1,0 +1,56 @@
+#pragma once
+// Opens, finds and closes the screens by type. A screen's template is loaded
+// and instantiated on its first open and kept for the rest of the process;
+// later opens and closes only activate and deactivate it.
+
+#include "game/ui/UIBase.h"
+#include "game/ui/UIType.h"
+
+#include "engine/scene/Component.h"
+
+#include <map>
+#include <string>
+
+namespace engine {
+class Node;
+}
+
+namespace game {
+
+class UIMgr : public engine::Component {
+public:
+    static inline UIMgr* ins = nullptr;
+
+    // Every screen instance lives under this node (set in the start scene).
+    engine::Node* uiRoot = nullptr;
+    std::map<UIType, engine::Node*> uiDic;
+    std::string uiLoadPath = "Prefab/UI/";
+
+    // Opens the screen (loading it on first use) and calls its Show. Null
+    // when the screen cannot be loaded; the reason is in the log.
+    UIBase* OpenUI(UIType tp, const UIArgs& args = {});
+    // The screen's own Close, when it has been loaded.
+    void CloseUI(UIType tp);
+    // Deactivates a loaded screen; only UIBase::Close calls it.
+    void _CloseUI(UIType tp);
+    // The screen when it is loaded and open; null otherwise.
+    UIBase* GetUI(UIType tp) const;
+    // Closes an open screen, opens any other.
+    void Show(UIType tp);
+    void ShowTips(const std::string& tips);
+
+    // The screen of a loaded type, open or closed (for tests and automation).
+    UIBase* LoadedUI(UIType tp) const;
+
+protected:
+    void Awake() override { ins = this; }
+    void OnDestroy() override
+    {
+        if (ins == this) ins = nullptr;
+    }
+
+private:
+    engine::Node* Load(UIType tp);
+};
+
+} // namespace game
