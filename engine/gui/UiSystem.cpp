@@ -260,7 +260,7 @@ void UiSystem::Raycast(Vec2 screenPoint, std::vector<Node*>& results)
 {
     results.clear();
     RaycastVisitor visitor(screenPoint, results);
-    tree.Walk(canvases, visitor);
+    tree.Walk(canvases, visitor, false);
     std::reverse(results.begin(), results.end());
 }
 
@@ -283,7 +283,7 @@ void UiSystem::BuildDrawList(UiDrawList& out)
     out.Clear();
     Layout();
     DrawVisitor visitor(out);
-    tree.Walk(canvases, visitor);
+    tree.Walk(canvases, visitor, true);
 }
 
 } // namespace engine

@@ -147,7 +147,7 @@ UiTree::State UiTree::Enter(const State& parent, Node& node, const Parts& parts,
     State s = parent;
     if (!rootCanvasNode) s.m = parent.m * Mat4::TRS(node.LocalPosition(), node.LocalRotation(), node.LocalScale());
     if (parts.rect) s.rect = parts.rect->RectIn(parent.rect);
-    if (parts.button) {
+    if (parts.button && drawing) {
         const float k = parts.button->VisualScale();
         if (k != 1.0f) s.m = Scaled(s.m, k);
     }
@@ -193,8 +193,9 @@ void UiTree::WalkNode(Node& node, const State& parent, const Batch& batch, bool 
     for (std::size_t i = 0; i < node.ChildCount(); ++i) WalkNode(*node.Child(i), s, batch, false, visitor);
 }
 
-void UiTree::Walk(const std::vector<Canvas*>& canvases, UiVisitor& visitor)
+void UiTree::Walk(const std::vector<Canvas*>& canvases, UiVisitor& visitor, bool forDrawing)
 {
+    drawing = forDrawing;
     CollectBatches(canvases);
     for (const Batch& batch : batches) {
         Node& rootNode = batch.root->GetNode();

@@ -47,8 +47,10 @@ public:
     // layout pass over its active nodes.
     void Layout(const std::vector<Canvas*>& canvases, Vec2 screenSize);
     // Sorts the canvases into draw batches, then visits every active,
-    // enabled graphic in draw order.
-    void Walk(const std::vector<Canvas*>& canvases, UiVisitor& visitor);
+    // enabled graphic in draw order. forDrawing applies the buttons' pressed
+    // scale, which the hit test leaves out so a punched button stays
+    // touchable to its edges.
+    void Walk(const std::vector<Canvas*>& canvases, UiVisitor& visitor, bool forDrawing);
 
 private:
     struct Batch {
@@ -76,6 +78,7 @@ private:
     std::vector<Node*> path;
     Vec2 screen{640, 1136};
     float pixelsPerUnit = 1;
+    bool drawing = false;
 };
 
 // Point inside a convex quad given in either winding.
