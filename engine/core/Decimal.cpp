@@ -353,15 +353,19 @@ namespace {
 
 Decimal AddSigned(Decimal a, Decimal b, bool bNegative)
 {
-    const U128 ca = Coefficient(a), cb = Coefficient(b);
+    U128 ca = Coefficient(a), cb = Coefficient(b);
     const int scale = std::max(a.Scale(), b.Scale());
-    if (a.Scale() == b.Scale()) {
-        if (a.IsNegative() == bNegative) {
-            const U128 sum = ca + cb;
-            if (sum < kTwoPow96) return Pack(sum, scale, bNegative);
-            return Normalize(U256::From(sum), scale, bNegative);
-        }
-        return ca >= cb ? Pack(ca - cb, scale, a.IsNegative()) : Pack(cb - ca, scale, bNegative);
+    if (scale - std::min(a.Scale(), b.Scale()) <= 9) {
+        // Aligned, both stay below 2^126 and their sum below 2^127.
+        if (a.Scale() < scale) ca *= kPow10[scale - a.Scale()];
+        else cb *= kPow10[scale - b.Scale()];
+        U128 result;
+        bool negative;
+        if (a.IsNegative() == bNegative) result = ca + cb, negative = bNegative;
+        else if (ca >= cb) result = ca - cb, negative = a.IsNegative();
+        else result = cb - ca, negative = bNegative;
+        if (result < kTwoPow96) return Pack(result, scale, negative);
+        return Normalize(U256::From(result), scale, negative);
     }
     U256 wa = U256::From(ca), wb = U256::From(cb);
     if (a.Scale() < scale) wa.MulPow10(scale - a.Scale());
