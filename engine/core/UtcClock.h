@@ -3,6 +3,7 @@
 // The game asks an injected clock, so tests can set the time.
 
 #include <cstdint>
+#include <memory>
 
 namespace engine {
 
@@ -30,6 +31,25 @@ public:
 
 private:
     std::int64_t ticks;
+};
+
+} // namespace engine
+
+namespace engine {
+
+// Another clock shifted by a settable number of seconds: lets a tester try
+// absences and day changes without touching the machine's clock.
+class OffsetUtcClock final : public UtcClock {
+public:
+    explicit OffsetUtcClock(std::unique_ptr<UtcClock> base, double offsetSeconds = 0) : base(std::move(base)) { SetOffsetSeconds(offsetSeconds); }
+    std::int64_t NowTicks() const override { return base->NowTicks() + offsetTicks; }
+    void SetOffsetSeconds(double seconds) { offsetTicks = static_cast<std::int64_t>(seconds * kTicksPerSecond); }
+    double OffsetSeconds() const { return static_cast<double>(offsetTicks) / kTicksPerSecond; }
+    UtcClock& Base() { return *base; }
+
+private:
+    std::unique_ptr<UtcClock> base;
+    std::int64_t offsetTicks = 0;
 };
 
 } // namespace engine

@@ -1,0 +1,71 @@
+#include "game/app/GameApp.h"
+
+#include "game/app/ComponentTypes.h"
+
+#include "engine/audio/SdlAudioDevice.h"
+#include "engine/audio/SilentAudioDevice.h"
+#include "engine/cloud/CloudSettings.h"
+#include "engine/cloud/CloudStore.h"
+#include "engine/core/Log.h"
+#include "engine/graphics/ImageCache.h"
+#include "engine/gui/SpriteStore.h"
+#include "engine/gui/UiSystem.h"
+#include "engine/platform/AdvertisingId.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/TemplateStore.h"
+#include "engine/storage/SqliteKeyValueStore.h"
+#include "engine/storage/StorageError.h"
+#include "engine/storage/StorageFolder.h"
+
+namespace game {
+
+void InstallGameServices(engine::World& world, GameServices services)
+{
+    engine::ComponentRegistry registry;
+    RegisterComponentTypes(registry);
+    world.SetService(std::make_unique<engine::TemplateStore>(world, std::move(registry)));
+    world.SetService(std::make_unique<engine::ImageCache>(world.Resources()));
+    engine::SpriteStore::Of(world);
+    engine::UiSystem::Install(world);
+
+    if (!services.audio) {
+        if (services.headless) services.audio = std::make_unique<engine::SilentAudioDevice>(world.Resources());
+        else services.audio = std::make_unique<engine::SdlAudioDevice>(world.Resources());
+    }
+    world.SetService<engine::AudioDevice>(std::move(services.audio));
+
+    if (!services.store) {
+        const auto folder = services.dataDir.empty() ? engine::DefaultStorageFolder() : services.dataDir;
+        try {
+            services.store = std::make_unique<engine::SqliteKeyValueStore>(folder);
+        } catch (const engine::StorageError& e) {
+            engine::log::Error("本地存储打开失败: {}", e.what());
+            world.SetService(std::make_unique<StorageOpenFailure>(StorageOpenFailure{e.what()}));
+        }
+    }
+    if (services.store) world.SetService<engine::KeyValueStore>(std::move(services.store));
+
+    const engine::CloudSettings cloudSettings = engine::CloudSettings::Load();
+    if (!services.cloud) services.cloud = engine::CloudStore::Create(cloudSettings, world.MainQueue());
+    world.SetService<engine::CloudStore>(std::move(services.cloud));
+
+    if (!services.advertisingId) {
+        if (!services.adId.empty()) {
+            services.advertisingId = std::make_unique<engine::FixedAdvertisingId>(services.adId);
+        } else {
+            engine::DesktopAdvertisingIdDef def;
+            def.fallbackFolder = cloudSettings.localDir;
+            services.advertisingId = engine::CreateDeviceAdvertisingId(std::move(def));
+        }
+    }
+    world.SetService<engine::AdvertisingIdSource>(std::move(services.advertisingId));
+}
+
+engine::Node& LoadStartScene(engine::World& world)
+{
+    auto& node = world.GetService<engine::TemplateStore>().Instantiate(kStartScenePath);
+    node.SetName(engine::TemplateStore::WithoutCloneSuffix(node.Name()));
+    return node;
+}
+
+} // namespace game
