@@ -152,8 +152,10 @@ void ScrollRect::OnBeginDrag(PointerEventData& data)
 {
     if (!content || !IsActiveAndEnabled()) return;
     UpdateBounds();
+    // From where the finger went down, so the content stays under it
+    // instead of lagging by the drag threshold.
     pointerStartLocal = {};
-    View().ScreenPointToLocalPoint(data.position, pointerStartLocal);
+    View().ScreenPointToLocalPoint(data.pressPosition, pointerStartLocal);
     contentStartPosition = content->AnchoredPosition();
     dragging = true;
 }
