@@ -121,7 +121,8 @@ std::optional<std::string> JsonObjectText(const Pairs& pairs)
     }
 }
 
-CloudError TransportError(CURLcode code, const char* detail, bool tooLarge, std::size_t maxBytes, std::string_view what)
+CloudError TransportError(CURLcode code, const char* detail, bool tooLarge, std::size_t maxBytes, std::string_view what,
+                          std::string_view secret)
 {
     CloudErrorKind kind = CloudErrorKind::Unreachable;
     switch (code) {
@@ -140,7 +141,7 @@ CloudError TransportError(CURLcode code, const char* detail, bool tooLarge, std:
         return CloudError{CloudErrorKind::BadResponse, 0, 0,
                           fmt::format("{}: the answer is longer than {} bytes", what, maxBytes)};
     std::string text = curl_easy_strerror(code);
-    if (detail && *detail) text += fmt::format(" ({})", cloud_checks::Sanitise(detail, {}));
+    if (detail && *detail) text += fmt::format(" ({})", cloud_checks::Sanitise(detail, secret));
     return CloudError{kind, 0, 0, fmt::format("{}: {}", what, text)};
 }
 
@@ -201,7 +202,7 @@ public:
     {
         Outcome outcome;
         if (code != CURLE_OK) {
-            outcome.transport = TransportError(code, errorText, tooLarge, maxBytes, request.what);
+            outcome.transport = TransportError(code, errorText, tooLarge, maxBytes, request.what, request.key);
         } else {
             curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &outcome.answer.status);
             outcome.answer.body = std::move(answerBody);
