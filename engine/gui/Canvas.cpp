@@ -89,7 +89,14 @@ void Canvas::ApplyScreen()
 
 void Canvas::Awake()
 {
-    rect = &EnsureRectTransform(GetNode());
+    rect = GetNode().GetComponent<RectTransform>();
+    if (!rect) {
+        // A nested canvas without a placement of its own is a screen: it
+        // fills its parent.
+        rect = &GetNode().AddComponent<RectTransform>();
+        rect->SetAnchors({0, 0}, {1, 1});
+        rect->SetSizeDelta({0, 0});
+    }
     if (UiSystem* ui = UiSystem::Find()) screenSize = ui->ScreenSize();
     ApplyScreen();
 }

@@ -10,6 +10,8 @@
 // canvas is worldHeight world units tall: game code that moves UI nodes by
 // world positions (flying coins, merge halves) works in those units.
 //
+// A canvas node without a RectTransform gets one that fills its parent.
+//
 // Draw order: root canvases and nested canvases with overrideSorting are
 // drawn in ascending sortingOrder (ties: the canvas enabled earlier first);
 // a nested canvas without it draws with its parent, in tree order.
