@@ -10,20 +10,33 @@ namespace engine {
 
 SdlGlWindow::SdlGlWindow(const SdlGlWindowDef& def)
 {
+    bool hinted = false;
     if (!def.videoDriver.empty()) {
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, def.videoDriver.c_str(), SDL_HINT_OVERRIDE);
+        hinted = true;
     } else {
 #if !defined(__ANDROID__)
         // Left to itself SDL tries Wayland first and complains on an X-only desktop.
-        if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("WAYLAND_DISPLAY") && std::getenv("DISPLAY"))
+        if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("WAYLAND_DISPLAY") && std::getenv("DISPLAY")) {
             SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+            hinted = true;
+        }
 #endif
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    const int status = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // The hint is only read when video starts; leave none behind for later windows.
+    if (hinted) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (status != 0)
         throw PlatformError(def.caller + ": cannot start SDL video" +
                             (def.videoDriver.empty() ? std::string() : " with the '" + def.videoDriver + "' driver") + ": " +
                             SDL_GetError());
     videoInitialised = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!def.videoDriver.empty() && (!driver || def.videoDriver != driver)) {
+        Release();
+        throw PlatformError(def.caller + ": SDL video already runs on the '" + std::string(driver ? driver : "?") +
+                            "' driver, not '" + def.videoDriver + "'");
+    }
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

@@ -11,6 +11,10 @@ SdlPlatform::SdlPlatform(const SdlPlatformDef& def) : pacer(def.framesPerSecond)
     if (def.width <= 0 || def.height <= 0)
         throw PlatformError("SdlPlatform::SdlPlatform(): window size " + std::to_string(def.width) + "x" + std::to_string(def.height) +
                             " is not positive");
+    // Android: the back key arrives as SDLK_AC_BACK instead of ending the
+    // activity, and the game stays in portrait. Both are ignored elsewhere.
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
     SdlGlWindowDef w;
     w.title = def.title;
     w.width = def.width;

@@ -80,6 +80,13 @@ struct GlRenderer::Impl {
     RenderQueue queue;
     std::vector<Transparent> transparent;
     std::vector<bool> trailVisible;
+    // What the mesh program was last given, so a run of similar draws skips
+    // the calls; reset whenever another pass may have changed the bindings.
+    struct {
+        GLuint vao = 0, texture = 0;
+        int cull = -1, lit = -1, blend = -1;
+        Color color{-1, -1, -1, -1};
+    } bound;
     RenderStats stats;
     std::int64_t frame = 0;
     int lastWidth = 0, lastHeight = 0;
@@ -117,6 +124,8 @@ void GlRenderer::Impl::UseMeshProgram()
     glUseProgram(mesh.Id());
     glUniform1i(mu.texture, 0);
     glActiveTexture(GL_TEXTURE0);
+    bound.vao = bound.texture = 0;
+    bound.cull = -1;
 }
 
 void GlRenderer::Impl::SetBlend(BlendMode mode)
@@ -141,13 +150,32 @@ void GlRenderer::Impl::DrawMesh(const RenderQueue::Item<MeshRenderer>& item, con
     NormalMatrix(item.world, normal);
     glUniformMatrix4fv(mu.mvp, 1, GL_FALSE, mvp.m);
     glUniformMatrix3fv(mu.normalMatrix, 1, GL_FALSE, normal);
-    glUniform4f(mu.color, m.color.r, m.color.g, m.color.b, m.color.a);
-    glUniform1i(mu.lit, m.lit ? 1 : 0);
-    glUniform1i(mu.blend, static_cast<int>(m.blend));
-    glBindTexture(GL_TEXTURE_2D, textures.Get(m.texture).id);
-    if (m.doubleSided) glDisable(GL_CULL_FACE);
-    else glEnable(GL_CULL_FACE);
-    glBindVertexArray(gpu.vao);
+    if (!(bound.color == m.color)) {
+        bound.color = m.color;
+        glUniform4f(mu.color, m.color.r, m.color.g, m.color.b, m.color.a);
+    }
+    if (bound.lit != (m.lit ? 1 : 0)) {
+        bound.lit = m.lit ? 1 : 0;
+        glUniform1i(mu.lit, bound.lit);
+    }
+    if (bound.blend != static_cast<int>(m.blend)) {
+        bound.blend = static_cast<int>(m.blend);
+        glUniform1i(mu.blend, bound.blend);
+    }
+    const GLuint texture = textures.Get(m.texture).id;
+    if (bound.texture != texture) {
+        bound.texture = texture;
+        glBindTexture(GL_TEXTURE_2D, texture);
+    }
+    if (bound.cull != (m.doubleSided ? 0 : 1)) {
+        bound.cull = m.doubleSided ? 0 : 1;
+        if (bound.cull) glEnable(GL_CULL_FACE);
+        else glDisable(GL_CULL_FACE);
+    }
+    if (bound.vao != gpu.vao) {
+        bound.vao = gpu.vao;
+        glBindVertexArray(gpu.vao);
+    }
     glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
     ++stats.drawCalls;
     ++stats.meshes;
@@ -271,6 +299,8 @@ void GlRenderer::Impl::RenderCamera(const RenderQueue::CameraItem& item, int scr
             glBindTexture(GL_TEXTURE_2D, textures.Get(m.texture).id);
             glDisable(GL_CULL_FACE);
             trails.Draw(t.index);
+            bound.lit = bound.blend = -1;
+            bound.color = {-1, -1, -1, -1};
             ++stats.drawCalls;
             ++stats.trails;
             break;
@@ -321,6 +351,7 @@ void GlRenderer::Render(const Scene& scene, const UiDrawList& uiList, int width,
 
     d.queue.Collect(scene);
     d.particles.Pack(d.queue);
+    d.bound = {};
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);

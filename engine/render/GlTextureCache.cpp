@@ -36,6 +36,8 @@ GlTextureCache::GlTextureCache()
     entries.reserve(256);
     const std::uint8_t whitePixel[4] = {255, 255, 255, 255};
     white = MakeTexture(1, 1, whitePixel, false);
+    const std::uint8_t clearPixel[4] = {0, 0, 0, 0};
+    clear = MakeTexture(1, 1, clearPixel, false);
 
     // The default particle: a white dot fading smoothly to clear at its rim.
     constexpr int n = 32;
@@ -56,6 +58,7 @@ GlTextureCache::~GlTextureCache()
 {
     for (auto& [image, e] : entries) Free(e);
     glDeleteTextures(1, &white);
+    glDeleteTextures(1, &clear);
     glDeleteTextures(1, &softDot);
 }
 
@@ -91,7 +94,7 @@ GlTexture GlTextureCache::Get(const Image* image)
         it->second.lastUsed = frame;
         return {it->second.texture, true, true};
     }
-    if (!HasPixels(*image)) return {white, false, false};
+    if (!HasPixels(*image)) return {clear, false, false};
     if (it == entries.end()) it = entries.emplace(image, Entry{}).first;
     Entry& e = it->second;
     if (!e.texture || e.version != image->version || e.width != image->width || e.height != image->height) Upload(e, *image);

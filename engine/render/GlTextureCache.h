@@ -28,7 +28,8 @@ public:
     GlTextureCache(const GlTextureCache&) = delete;
     GlTextureCache& operator=(const GlTextureCache&) = delete;
 
-    // Null or empty picture: plain white.
+    // Null: plain white (a quad or surface of just its colour). A picture with
+    // no pixels yet (a camera target not drawn so far): clear.
     GlTexture Get(const Image* image);
     // The framebuffer for a camera drawing into image (sized from it); 0 for
     // a picture without a size.
@@ -63,6 +64,7 @@ private:
 
     std::unordered_map<const Image*, Entry> entries;
     GLuint white = 0;
+    GLuint clear = 0;
     GLuint softDot = 0;
     std::int64_t frame = 0;
     int uploads = 0;

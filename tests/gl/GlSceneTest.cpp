@@ -185,3 +185,18 @@ TEST_F(GlTest, TransparentSurfacesBlendOverWhatIsBehind)
     EXPECT_PIXEL(0.5f, 0.22f, 255, 128, 0);
     EXPECT_PIXEL(0.1f, 0.5f, 255, 0, 0);
 }
+
+TEST_F(GlTest, WorldToViewportPointMatchesWhatIsDrawn)
+{
+    Camera& cam = AddCamera({1, 2, -3});
+    cam.GetNode().SetLocalEulerAngles({10, 20, 0});
+    const float aspect = static_cast<float>(kWidth) / kHeight;
+    const Vec3 target = cam.GetNode().Position() + Quat::Euler(10, 20, 0) * Vec3{1.5f, -1, 8};
+    const Vec3 v = cam.WorldToViewportPoint(target, aspect);
+    EXPECT_NEAR(v.z, 8, 1e-4f);
+    AddBox(target, kRed, {0.3f, 0.3f, 0.3f}).GetNode().SetLocalRotation(Quat::Euler(10, 20, 0));
+    Draw();
+    // Viewport y runs up, the picture's rows run down.
+    EXPECT_PIXEL(v.x, 1 - v.y, 255, 0, 0);
+    EXPECT_PIXEL(v.x, v.y, 0, 0, 0);
+}

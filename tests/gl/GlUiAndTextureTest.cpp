@@ -124,6 +124,11 @@ TEST_F(GlTest, CameraDrawsIntoAPictureTheUiShowsUpright)
     main.depth = 1;
 
     ui.quads = {Quad(0, 0, kWidth, kWidth, Color::White(), &target)};
+    // Before the model camera has drawn anything the picture shows nothing.
+    model.SetEnabled(false);
+    Draw();
+    EXPECT_PIXEL(0.5f, 0.2f, 0, 0, 255);
+    model.SetEnabled(true);
     Draw();
     EXPECT_PIXEL(0.5f, 0.2f, 0, 255, 0);
     EXPECT_PIXEL(0.5f, 0.45f, 255, 0, 0);
