@@ -59,6 +59,22 @@ UiRect ScreenBounds(const Mat4& m, const LayoutRect& r)
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+// Most UI nodes are neither rotated nor scaled: skip the rotation maths.
+Mat4 LocalMatrix(const Node& node)
+{
+    const Quat q = node.LocalRotation();
+    if (q.x != 0 || q.y != 0 || q.z != 0) return Mat4::TRS(node.LocalPosition(), q, node.LocalScale());
+    Mat4 m;
+    const Vec3 p = node.LocalPosition(), s = node.LocalScale();
+    m.m[0] = s.x;
+    m.m[5] = s.y;
+    m.m[10] = s.z;
+    m.m[12] = p.x;
+    m.m[13] = p.y;
+    m.m[14] = p.z;
+    return m;
+}
+
 Mat4 Scaled(const Mat4& m, float s)
 {
     Mat4 out = m;
@@ -145,7 +161,7 @@ void UiTree::CollectBatches(const std::vector<Canvas*>& canvases)
 UiTree::State UiTree::Enter(const State& parent, Node& node, const Parts& parts, bool rootCanvasNode) const
 {
     State s = parent;
-    if (!rootCanvasNode) s.m = parent.m * Mat4::TRS(node.LocalPosition(), node.LocalRotation(), node.LocalScale());
+    if (!rootCanvasNode) s.m = parent.m * LocalMatrix(node);
     if (parts.rect) s.rect = parts.rect->RectIn(parent.rect);
     if (parts.button && drawing) {
         const float k = parts.button->VisualScale();
