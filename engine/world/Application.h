@@ -36,6 +36,11 @@ public:
     }
     bool Paused() const { return paused; }
 
+    // The back key (Escape on the desktop) went down this frame; the frame
+    // loop sets it before the frame's steps and clears it after.
+    void SetBackPressed(bool value) { backPressed = value; }
+    bool BackPressed() const { return backPressed; }
+
     // Asks the frame loop to end after the current frame.
     void RequestQuit() { quitRequested = true; }
     bool QuitRequested() const { return quitRequested; }
@@ -65,6 +70,7 @@ private:
     std::vector<Entry<QuitListener>> quitListeners;
     std::size_t lastHandle = 0;
     bool paused = false;
+    bool backPressed = false;
     bool quitRequested = false;
     bool quitNotified = false;
 };

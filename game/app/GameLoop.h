@@ -1,0 +1,59 @@
+#pragma once
+// One frame of the running game: the platform's events (plus any injected
+// by automation), the World's step (UI events, posted continuations,
+// physics, components, delayed calls) and, with a real renderer, drawing and
+// presenting. The launcher drives it; automation drives it frame by frame.
+
+#include "engine/graphics/UiDrawList.h"
+#include "engine/platform/InputEvent.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace engine {
+class Platform;
+class Renderer;
+class World;
+} // namespace engine
+
+namespace game {
+
+class GameLoop {
+public:
+    // Without a renderer nothing is drawn (headless).
+    GameLoop(engine::World& world, engine::Platform& platform, std::unique_ptr<engine::Renderer> renderer);
+    ~GameLoop();
+    GameLoop(const GameLoop&) = delete;
+    GameLoop& operator=(const GameLoop&) = delete;
+
+    // One frame that lasted dt real seconds.
+    void Frame(double dt);
+    // Windowed play: frames paced by the platform until the app quits.
+    void RunUntilQuit();
+    bool QuitRequested() const;
+    // Tells every quit listener (the save) once; call before the World goes.
+    void Shutdown();
+
+    // Delivered with the next frame's events, as if the platform saw them.
+    void Inject(const engine::InputEvent& event) { injected.push_back(event); }
+
+    std::int64_t FrameCount() const { return frames; }
+    engine::Platform& GetPlatform() { return platform; }
+    // Null when headless.
+    engine::Renderer* GetRenderer() { return renderer.get(); }
+    // Renders the current state into the drawable (a renderer must exist).
+    void Draw();
+
+private:
+    engine::World& world;
+    engine::Platform& platform;
+    std::unique_ptr<engine::Renderer> renderer;
+    engine::InputFrame input;
+    std::vector<engine::InputEvent> injected;
+    engine::UiDrawList drawList;
+    std::int64_t frames = 0;
+};
+
+} // namespace game
