@@ -22,6 +22,10 @@ std::optional<int> ParseLaunchOptions(int argc, char** argv, LaunchOptions& out)
             const bool ok = std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &tail) == 2 && w >= 64 && h >= 64 && w <= 16384 && h <= 16384;
             return ok ? std::string() : std::string("expected WIDTHxHEIGHT between 64 and 16384, e.g. 540x960");
         });
+    app.add_flag("--automation", out.automation,
+                 "Take JSON commands on stdin, one per line, and answer each with one JSON line on stdout (see README)");
+    app.add_option("--clock-offset", out.clockOffset, "Shift the clock the game reads by this many seconds");
+    app.add_option("--ad-id", out.adId, "Use this advertising identifier instead of the device's");
     app.add_flag("--verbose", out.verbose, "Log debug lines too");
 
     try {

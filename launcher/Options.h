@@ -15,6 +15,9 @@ struct LaunchOptions {
     int windowWidth = 450;
     int windowHeight = 800;
     bool verbose = false;
+    bool automation = false;
+    double clockOffset = 0;
+    std::string adId;
 };
 
 // Parses argv; returns the process exit code to end with when the options

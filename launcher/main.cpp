@@ -2,16 +2,34 @@
 
 #include "launcher/Options.h"
 
+#include "game/app/GameApp.h"
+#include "game/app/GameAutomation.h"
+#include "game/app/GameLoop.h"
+
+#include "engine/automation/LineChannel.h"
 #include "engine/core/Log.h"
+#include "engine/core/UtcClock.h"
+#include "engine/platform/HeadlessPlatform.h"
+#include "engine/platform/SdlPlatform.h"
+#include "engine/render/GlRenderer.h"
 #include "engine/world/World.h"
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <exception>
+#include <iostream>
+#include <memory>
 
 namespace {
 
-constexpr float kHeadlessStep = 1.0f / 60.0f;
+constexpr double kHeadlessStep = 1.0 / 60.0;
+
+// SIGTERM and SIGINT end the game through its quit path (which saves), at
+// the next frame boundary.
+std::atomic<bool> stopSignal{false};
+extern "C" void OnStopSignal(int) { stopSignal = true; }
 
 std::uint64_t SeedFrom(const LaunchOptions& options)
 {
@@ -21,15 +39,63 @@ std::uint64_t SeedFrom(const LaunchOptions& options)
 
 int Run(const LaunchOptions& options)
 {
+    auto clockOwned = std::make_unique<engine::OffsetUtcClock>(std::make_unique<engine::SystemUtcClock>(), options.clockOffset);
+    engine::OffsetUtcClock& clock = *clockOwned;
+
+    std::unique_ptr<engine::Platform> platform;
+    std::unique_ptr<engine::Renderer> renderer;
+    if (options.headless) {
+        platform = std::make_unique<engine::HeadlessPlatform>();
+    } else {
+        engine::SdlPlatformDef def;
+        def.width = options.windowWidth;
+        def.height = options.windowHeight;
+        platform = std::make_unique<engine::SdlPlatform>(def);
+        renderer = std::make_unique<engine::GlRenderer>();
+    }
+
     engine::WorldDef def;
     def.resourceRoot = options.resourceDir.empty() ? DG_RES_DIR : options.resourceDir;
     def.seed = SeedFrom(options);
+    def.utcClock = std::move(clockOwned);
     engine::World world(std::move(def));
 
-    if (!options.headless)
-        engine::log::Warn("the windowed front end is not part of this build yet; running headless");
+    game::GameServices services;
+    services.headless = options.headless;
+    services.dataDir = options.dataDir;
+    services.adId = options.adId;
+    game::InstallGameServices(world, std::move(services));
 
-    for (std::int64_t frame = 0; !options.frames || frame < *options.frames; ++frame) world.Step(kHeadlessStep);
+    game::GameLoop loop(world, *platform, std::move(renderer));
+    game::LoadStartScene(world);
+
+    std::signal(SIGTERM, OnStopSignal);
+    std::signal(SIGINT, OnStopSignal);
+    auto stopAsked = [&] {
+        if (stopSignal) world.App().RequestQuit();
+        return loop.QuitRequested();
+    };
+
+    if (options.automation) {
+        engine::LineChannel channel(std::cin, std::cout);
+        game::GameAutomation automation(world, loop, clock, options.headless);
+        if (options.headless) {
+            automation.RunHeadless(channel);
+        } else {
+            while (!stopAsked()) {
+                automation.Poll(channel);
+                if (automation.QuitAsked()) break;
+                loop.Frame(loop.GetPlatform().WaitNextFrame());
+            }
+        }
+    } else if (options.headless) {
+        for (std::int64_t frame = 0; (!options.frames || frame < *options.frames) && !stopAsked(); ++frame) loop.Frame(kHeadlessStep);
+    } else {
+        for (std::int64_t frame = 0; (!options.frames || frame < *options.frames) && !stopAsked(); ++frame)
+            loop.Frame(loop.GetPlatform().WaitNextFrame());
+    }
+
+    loop.Shutdown();
     return EXIT_SUCCESS;
 }
 

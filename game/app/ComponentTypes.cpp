@@ -1,14 +1,26 @@
 #include "game/app/ComponentTypes.h"
 
+#include "game/app/GameMgr.h"
+#include "game/ui/UIMgr.h"
+#include "game/ui/UIResource.h"
+
+#include "engine/gui/GuiComponentTypes.h"
 #include "engine/scene/ComponentRegistry.h"
 
 namespace game {
 
-void RegisterComponentTypes(engine::ComponentRegistry& /*registry*/)
+void RegisterComponentTypes(engine::ComponentRegistry& registry)
 {
     // Every component type a template may name is registered here, engine
     // ones (UI widgets, colliders, renderers) and game ones alike, so that a
     // template naming a type nobody registered fails its load.
+    engine::RegisterGuiComponents(registry);
+
+    registry.Register<GameMgr>("GameMgr");
+    registry.Register<UIResource>("UIResource");
+    registry.Register<UIMgr>("UIMgr", [](UIMgr& mgr, engine::ComponentEntry& entry) {
+        entry.NodeRef("uiRoot", [&mgr](engine::Node& node) { mgr.uiRoot = &node; });
+    });
 }
 
 } // namespace game

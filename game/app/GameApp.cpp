@@ -46,6 +46,8 @@ void InstallGameServices(engine::World& world, GameServices services)
     if (services.store) world.SetService<engine::KeyValueStore>(std::move(services.store));
 
     const engine::CloudSettings cloudSettings = engine::CloudSettings::Load();
+    // The storage start-up initialises the cloud client with its id and key.
+    world.SetService(std::make_unique<engine::CloudSettings>(cloudSettings));
     if (!services.cloud) services.cloud = engine::CloudStore::Create(cloudSettings, world.MainQueue());
     world.SetService<engine::CloudStore>(std::move(services.cloud));
 

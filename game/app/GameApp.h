@@ -3,6 +3,10 @@
 // The executable and the tests build the game the same way; tests swap in
 // their own services (a memory store, a fixed clock) through GameServices.
 
+#include "engine/audio/AudioDevice.h"
+#include "engine/cloud/CloudStore.h"
+#include "engine/platform/AdvertisingId.h"
+#include "engine/storage/KeyValueStore.h"
 #include "engine/world/World.h"
 
 #include <cstdint>
@@ -12,12 +16,8 @@
 #include <string>
 
 namespace engine {
-class AdvertisingIdSource;
-class AudioDevice;
-class CloudStore;
-class KeyValueStore;
 class Node;
-} // namespace engine
+}
 
 namespace game {
 

@@ -14,6 +14,8 @@ protected:
     {
         uiLayer = UILayer::Guide;
         uiType = UIType::GuideUI;
+        // The guide's big "Got it!" button closes it like its corner button.
+        AddBtnClick("okBtn", [this] { Close(); });
     }
 };
 

@@ -1,0 +1,87 @@
+#include "game/app/GameMain.h"
+
+#include "game/ads/GoogleMobileAdsMgr.h"
+#include "game/app/GameMgr.h"
+#include "game/data/DBMgr.h"
+#include "game/data/PlayerDate.h"
+#include "game/ui/UIMgr.h"
+
+#include "engine/core/Log.h"
+#include "engine/world/World.h"
+
+#include <exception>
+#include <stdexcept>
+
+namespace game {
+namespace {
+
+std::string Describe(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+} // namespace
+
+void GameMain::Start()
+{
+    AdmobInit();
+    InitDB();
+}
+
+void GameMain::OnDestroy()
+{
+    life.reset();
+    if (auto* world = engine::World::TryCurrent()) world->GetScheduler().CancelAll(this);
+}
+
+void GameMain::AdmobInit()
+{
+    try {
+        if (!GoogleMobileAdsMgr::Ins) throw std::logic_error("the start scene has no GoogleMobileAdsMgr");
+        GoogleMobileAdsMgr::Ins->Init();
+        GoogleMobileAdsMgr::Ins->GetAdId();
+    } catch (const std::exception& e) {
+        // The data load asks for the identifier again inside its own guard.
+        engine::log::Warn("GameMain::AdmobInit(): {}", e.what());
+    }
+}
+
+void GameMain::InitDB()
+{
+    UIMgr::ins->OpenUI(UIType::LoadingUI);
+    DBMgr::Ins().InitDB().Then([weak = std::weak_ptr<int>(life), this](const engine::Task<int>& loaded) {
+        if (weak.expired()) return;
+        // Any error ends the start-up here, with the loading screen still up.
+        if (loaded.HasError()) {
+            engine::log::Error("GameMain::InitDB(): {}", Describe(loaded.Error()));
+            return;
+        }
+        try {
+            PlayerDate::ins->InitData();
+            BeginGame();
+        } catch (const std::exception& e) {
+            engine::log::Error("GameMain::InitDB(): {}", e.what());
+        }
+    });
+}
+
+void GameMain::BeginGame()
+{
+    if (PlayerDate::ins->IsFirstIn() != 0) {
+        UIMgr::ins->CloseUI(UIType::LoadingUI);
+        UIMgr::ins->OpenUI(UIType::MainUI);
+        return;
+    }
+    UIMgr::ins->OpenUI(UIType::LoadingUI);
+    engine::World::Current().GetScheduler().Invoke(this, "FirstIn", 0.7f, [this] { FirstIn(); });
+}
+
+void GameMain::FirstIn() { GameMgr::ins->StartGame(PlayerDate::ins->CarModelId()); }
+
+} // namespace game
