@@ -1,0 +1,418 @@
+#include "game/data/DBMgr.h"
+
+#include "game/ads/GoogleMobileAdsMgr.h"
+#include "game/app/GameApp.h"
+#include "game/data/Const.h"
+#include "game/data/PlayerDate.h"
+
+#include "engine/cloud/CloudSettings.h"
+#include "engine/cloud/CloudStore.h"
+#include "engine/core/Log.h"
+#include "engine/storage/KeyValueStore.h"
+#include "engine/storage/StorageError.h"
+#include "engine/world/World.h"
+
+#include <charconv>
+#include <cmath>
+#include <exception>
+#include <stdexcept>
+#include <utility>
+
+namespace game {
+namespace {
+
+using engine::CloudObject;
+using engine::CloudResult;
+using engine::JsonDocument;
+using engine::JsonNode;
+using Snapshot = std::shared_ptr<JsonDocument>;
+
+constexpr const char* kSnapshotName = "DBMgr: snapshot";
+
+Snapshot NewSnapshot() { return std::make_shared<JsonDocument>(kSnapshotName); }
+
+// A cloud request that answered with an error; the cloud store has logged
+// its message already.
+class CloudFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+void LogCause(std::string_view function, const std::exception& e)
+{
+    if (!dynamic_cast<const CloudFailure*>(&e)) engine::log::Warn("{}: {}", function, e.what());
+}
+
+const char* KindText(DBMgr::Kind kind)
+{
+    switch (kind) {
+    case DBMgr::Kind::Int: return "a whole number";
+    case DBMgr::Kind::Float: return "a number with a fraction";
+    case DBMgr::Kind::String: return "a string";
+    }
+    return "";
+}
+
+bool HasKind(const JsonNode& value, DBMgr::Kind kind)
+{
+    switch (kind) {
+    case DBMgr::Kind::Int: return value.IsInt();
+    case DBMgr::Kind::Float: return value.IsDouble();
+    case DBMgr::Kind::String: return value.IsString();
+    }
+    return false;
+}
+
+bool IsWholeNumber(std::string_view text, std::int64_t& out)
+{
+    const auto* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && !text.empty();
+}
+
+// Why the game could not live with a restored value; empty when it can.
+// Zero stands for "never set" where the player data reads it as 1, so it
+// passes; everything that would later break a table lookup, an amount of
+// money or a time calculation does not.
+std::string Unusable(std::string_view key, const JsonNode& value)
+{
+    const auto outside = [](std::int64_t v, std::int64_t low, std::int64_t high) {
+        return v < low || v > high ? "is " + std::to_string(v) + ", outside " + std::to_string(low) + ".." +
+                                         std::to_string(high)
+                                   : std::string();
+    };
+    if (key == "Gold" || key == "Diamond" || key == "VideoGetGold" || key == "OffLineGetGold") {
+        const double v = value.AsDouble();
+        if (!std::isfinite(static_cast<float>(v))) return "does not fit a float";
+        if (v < 0) return "is negative";
+        return {};
+    }
+    if (key == "SpeedDoubleSeconds" || key == "SpeedThreeSecods") {
+        if (!std::isfinite(static_cast<float>(value.AsDouble()))) return "does not fit a float";
+        return {};
+    }
+    if (key == "UnlockCarLevel" || key == "RanBuyCarId") return outside(value.AsInt(), 0, Const::carLevelMax);
+    if (key == "RoadId" || key == "CarAllLevel" || key == "CarPosUnlockLevel")
+        return outside(value.AsInt(), 0, INT32_MAX);
+    if (key == "CarModelId") {
+        const std::string& v = value.AsString();
+        if (v.empty() || v == "0" || PlayerDate::IsCarLevelText(v)) return {};
+        return "is not a car level";
+    }
+    if (key == "PosCarId") {
+        const std::string& v = value.AsString();
+        if (v.empty()) return {};
+        const auto entries = PlayerDate::SplitPosCarId(v);
+        if (entries.size() != static_cast<std::size_t>(PlayerDate::posCount)) return "does not hold twelve slots";
+        for (const auto& entry : entries)
+            if (!PlayerDate::IsSlotEntry(entry)) return "holds a slot that is not a car level, a gift or empty";
+        return {};
+    }
+    if (key == "LastOutTime") {
+        const std::string& v = value.AsString();
+        std::int64_t seconds = 0;
+        if (v.empty()) return {};
+        if (!IsWholeNumber(v, seconds) || seconds < 0) return "is not a time";
+        return {};
+    }
+    return {};
+}
+
+std::string AdId()
+{
+    if (!GoogleMobileAdsMgr::Ins) throw std::logic_error("DBMgr: the start scene has no GoogleMobileAdsMgr");
+    return GoogleMobileAdsMgr::Ins->GetAdId();
+}
+
+} // namespace
+
+DBMgr::DBMgr() : data(kSnapshotName) {}
+
+DBMgr::~DBMgr() = default;
+
+// --- the store ---------------------------------------------------------------
+
+engine::KeyValueStore& DBMgr::Store()
+{
+    if (!store) {
+        auto& world = engine::World::Current();
+        store = world.FindService<engine::KeyValueStore>();
+        if (!store) {
+            if (const auto* failure = world.FindService<StorageOpenFailure>())
+                throw std::runtime_error("DBMgr: the save store could not be opened: " + failure->message);
+            throw std::logic_error("DBMgr: the World has no save store");
+        }
+    }
+    return *store;
+}
+
+engine::CloudStore& DBMgr::Cloud()
+{
+    if (!cloud) cloud = &engine::World::Current().GetService<engine::CloudStore>();
+    return *cloud;
+}
+
+void DBMgr::SetInt(std::string_view k, std::int32_t v) { Store().SetInt(k, v); }
+void DBMgr::SetFloat(std::string_view k, float v) { Store().SetFloat(k, v); }
+void DBMgr::SetString(std::string_view k, std::string_view v) { Store().SetString(k, v); }
+std::int32_t DBMgr::GetInt(std::string_view k) { return Store().GetInt(k); }
+float DBMgr::GetFloat(std::string_view k) { return Store().GetFloat(k); }
+std::string DBMgr::GetString(std::string_view k) { return Store().GetString(k); }
+
+bool DBMgr::Commit()
+{
+    try {
+        Store().Commit();
+        return true;
+    } catch (const engine::StorageError& e) {
+        // Staged changes stay staged: the next save writes them too.
+        engine::log::Error("本地存储保存失败: {}", e.what());
+        return false;
+    }
+}
+
+void DBMgr::SaveData() { Commit(); }
+
+void DBMgr::DeleteAll()
+{
+    Store().DeleteAll();
+    Commit();
+}
+
+// --- start-up ----------------------------------------------------------------
+
+engine::Task<int> DBMgr::InitDB()
+{
+    try {
+        auto& world = engine::World::Current();
+        if (!world.FindService<engine::KeyValueStore>()) {
+            if (const auto* failure = world.FindService<StorageOpenFailure>())
+                throw std::runtime_error("DBMgr::InitDB(): the save store could not be opened: " + failure->message);
+        }
+        Store();
+        // A World built without settings talks to the embedded store, which
+        // checks the values but has no use for them.
+        const engine::CloudSettings defaults;
+        const auto* settings = world.FindService<engine::CloudSettings>();
+        Cloud().Initialize(settings ? settings->appId : defaults.appId, settings ? settings->key : defaults.key);
+    } catch (...) {
+        return engine::Task<int>::FromError(std::current_exception());
+    }
+
+    engine::Task<int> done;
+    GetData().Then([this, weak = std::weak_ptr<int>(life), done](const engine::Task<Snapshot>& got) mutable {
+        if (weak.expired()) return;
+        if (got.HasError()) {
+            done.Fail(got.Error());
+            return;
+        }
+        const Snapshot& snapshot = got.Get();
+        data = snapshot ? std::move(*snapshot) : JsonDocument(kSnapshotName);
+        WriteYun();
+        isInit = true;
+        done.Complete(1);
+    });
+    return done;
+}
+
+engine::Task<Snapshot> DBMgr::GetData()
+{
+    try {
+        if (!GetString("YunId").empty()) {
+            // This device has written its object before: the local values win.
+            Snapshot local = NewSnapshot();
+            PrefsToJson(*local);
+            return engine::Task<Snapshot>::FromValue(std::move(local));
+        }
+    } catch (...) {
+        return engine::Task<Snapshot>::FromError(std::current_exception());
+    }
+
+    engine::Task<Snapshot> task;
+    const std::weak_ptr<int> weak = life;
+    try {
+        auto query = Cloud().Query(cloudClass);
+        query.WhereEqualTo("adid", AdId());
+        query.CountAsync([this, weak, task, query](CloudResult<int> count) mutable {
+            if (weak.expired()) return;
+            Snapshot local;
+            try {
+                if (!count) throw CloudFailure(count.Error().message);
+                if (count.Value() > 0) {
+                    isHaveLeanData = true;
+                    query.FirstAsync([this, weak, task](CloudResult<CloudObject> found) mutable {
+                        if (weak.expired()) return;
+                        Snapshot restored;
+                        try {
+                            if (!found) throw CloudFailure(found.Error().message);
+                            yunData = found.Value();
+                            const auto text = yunData.Get("data");
+                            if (!text) throw std::runtime_error("the cloud object has no \"data\" field");
+                            restored = std::make_shared<JsonDocument>(JsonDocument::Parse(*text, kSnapshotName));
+                            restored->Set("YunId", yunData.Id());
+                            JsonToPrefs(*restored);
+                        } catch (const std::exception& e) {
+                            LogCause("DBMgr::GetData()", e);
+                            FallBackToLocal(task);
+                            return;
+                        }
+                        task.Complete(std::move(restored));
+                    });
+                    return;
+                }
+                isHaveLeanData = false;
+                // Nothing in the cloud and nothing here either: no snapshot at all.
+                if (!GetString("UserId").empty()) {
+                    local = NewSnapshot();
+                    PrefsToJson(*local);
+                }
+            } catch (const std::exception& e) {
+                LogCause("DBMgr::GetData()", e);
+                FallBackToLocal(task);
+                return;
+            }
+            task.Complete(std::move(local));
+        });
+    } catch (const std::exception& e) {
+        LogCause("DBMgr::GetData()", e);
+        FallBackToLocal(task);
+    }
+    return task;
+}
+
+void DBMgr::FallBackToLocal(engine::Task<Snapshot> task)
+{
+    engine::log::Error("云数据读取异常！！！！");
+    Snapshot local = NewSnapshot();
+    try {
+        PrefsToJson(*local);
+    } catch (...) {
+        task.Fail(std::current_exception());
+        return;
+    }
+    task.Complete(std::move(local));
+}
+
+// --- the cloud write -----------------------------------------------------------
+
+void DBMgr::WriteYun()
+{
+    try {
+        const std::string yunId = data.Has("YunId") ? data["YunId"].AsString() : std::string();
+        CloudObject target;
+        if (!yunId.empty()) target = CloudObject::WithId(cloudClass, yunId);
+        else if (isHaveLeanData && yunData.IsValid()) target = CloudObject::WithId(cloudClass, yunData.Id());
+        else target = CloudObject::New(cloudClass);
+        target.Set("adid", AdId());
+        target.Set("data", data.Write());
+        SaveObject(std::move(target), yunId.empty(), false);
+    } catch (const std::exception& e) {
+        LogCause("DBMgr::WriteYun()", e);
+        WriteFailed(false);
+    }
+}
+
+void DBMgr::WriteYun(bool /*force*/)
+{
+    try {
+        CloudObject target = CloudObject::New(cloudClass);
+        target.Set("adid", AdId());
+        target.Set("data", data.Write());
+        SaveObject(std::move(target), true, true);
+    } catch (const std::exception& e) {
+        LogCause("DBMgr::WriteYun(bool)", e);
+        WriteFailed(true);
+    }
+}
+
+void DBMgr::SaveObject(CloudObject target, bool recordId, bool rebuild)
+{
+    const std::weak_ptr<int> weak = life;
+    Cloud().SaveAsync(target, [this, weak, target, recordId, rebuild](CloudResult<void> saved) mutable {
+        if (weak.expired()) return;
+        if (!saved) return WriteFailed(rebuild);
+        if (!recordId) return;
+        try {
+            // The id exists only now: keep it, then write the snapshot again
+            // so that the object holds it too.
+            data.Set("YunId", target.Id());
+            SetString("YunId", target.Id());
+            Commit();
+            target.Set("data", data.Write());
+            Cloud().SaveAsync(target, [this, weak, rebuild](CloudResult<void> again) {
+                if (weak.expired()) return;
+                if (!again) WriteFailed(rebuild);
+            });
+        } catch (const std::exception& e) {
+            LogCause(rebuild ? "DBMgr::WriteYun(bool)" : "DBMgr::WriteYun()", e);
+            WriteFailed(rebuild);
+        }
+    });
+}
+
+void DBMgr::WriteFailed(bool rebuild)
+{
+    if (rebuild) {
+        // The next launch tries again.
+        engine::log::Error("云数据重建异常！！！！");
+        return;
+    }
+    engine::log::Error("云数据保存异常，开始重建！！！！");
+    WriteYun(false);
+}
+
+// --- snapshot <-> store ----------------------------------------------------------
+
+void DBMgr::PrefsToJson(JsonDocument& jd)
+{
+    for (const StoredKey& key : storedKeys) {
+        switch (key.kind) {
+        case Kind::Int: jd.Set(key.name, GetInt(key.name)); break;
+        case Kind::Float: jd.Set(key.name, static_cast<double>(GetFloat(key.name))); break;
+        case Kind::String: jd.Set(key.name, std::string_view(GetString(key.name))); break;
+        }
+    }
+}
+
+void DBMgr::JsonToPrefs(JsonDocument& jd)
+{
+    // Every member is looked at before the first write, so a snapshot that
+    // cannot be restored leaves no half of itself in the store.
+    const JsonNode root = jd.Root();
+    if (!root.IsObject()) throw engine::JsonError("DBMgr::JsonToPrefs(): the snapshot is not a JSON object");
+    for (const StoredKey& key : storedKeys) {
+        if (!root.Has(key.name))
+            throw engine::JsonError("DBMgr::JsonToPrefs(): the snapshot has no member \"" + std::string(key.name) + "\"");
+        if (!HasKind(root[key.name], key.kind))
+            throw engine::JsonError("DBMgr::JsonToPrefs(): member \"" + std::string(key.name) + "\" is not " +
+                                    KindText(key.kind));
+    }
+    std::array<bool, storedKeys.size()> keepLocal{};
+    for (std::size_t i = 0; i < storedKeys.size(); ++i) {
+        const std::string_view name = storedKeys[i].name;
+        const std::string reason = Unusable(name, jd.Root()[name]);
+        if (reason.empty()) continue;
+        keepLocal[i] = true;
+        engine::log::Warn("DBMgr::JsonToPrefs(): the cloud copy's \"{}\" {}; the local value stays", name, reason);
+    }
+    for (std::size_t i = 0; i < storedKeys.size(); ++i) {
+        const StoredKey& key = storedKeys[i];
+        if (keepLocal[i]) {
+            switch (key.kind) {
+            case Kind::Int: jd.Set(key.name, GetInt(key.name)); break;
+            case Kind::Float: jd.Set(key.name, static_cast<double>(GetFloat(key.name))); break;
+            case Kind::String: jd.Set(key.name, std::string_view(GetString(key.name))); break;
+            }
+            continue;
+        }
+        const JsonNode value = jd.Root()[key.name];
+        switch (key.kind) {
+        case Kind::Int: SetInt(key.name, value.AsInt()); break;
+        case Kind::Float: SetFloat(key.name, static_cast<float>(value.AsDouble())); break;
+        case Kind::String: SetString(key.name, value.AsString()); break;
+        }
+    }
+    Commit();
+}
+
+} // namespace game

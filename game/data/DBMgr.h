@@ -1,0 +1,137 @@
+#pragma once
+// The game's only way to persistent storage: the key-value store the player
+// data keeps one value per key in, and a cloud mirror of those values as one
+// JSON snapshot, filed under the device's advertising identifier so that a
+// reinstall on the same device gets the progress back.
+//
+// Launch: InitDB decides whether the local values or the cloud copy win,
+// brings the store up to date and starts the cloud write; the player data
+// loads only after it. The cloud is written once per launch, from the
+// snapshot taken at that launch's start; saves during play touch only the
+// key-value store.
+//
+// Everything here runs on the main thread: cloud answers arrive through the
+// World's main-thread queue, and none of them touches this object once it
+// has gone with its World.
+
+#include "engine/cloud/CloudObject.h"
+#include "engine/core/Json.h"
+#include "engine/core/Task.h"
+#include "game/data/SingleTon.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace engine {
+class CloudStore;
+class KeyValueStore;
+} // namespace engine
+
+namespace game {
+
+class DBMgr : public SingleTon<DBMgr> {
+public:
+    // The kind a key has in the store; the snapshot writes ints as whole
+    // numbers, floats as reals and strings as strings.
+    enum class Kind { Int, Float, String };
+    struct StoredKey {
+        std::string_view name;
+        Kind kind;
+    };
+    // Every key of the saved progress, in snapshot order. All but "YunId"
+    // are written by the player data's save; "YunId" only by this class.
+    static constexpr std::array<StoredKey, 19> storedKeys{{
+        {"UserId", Kind::String},
+        {"Gold", Kind::Float},
+        {"Diamond", Kind::Float},
+        {"VideoGetGold", Kind::Float},
+        {"UnlockCarLevel", Kind::Int},
+        {"PosCarId", Kind::String},
+        {"RoadId", Kind::Int},
+        {"CarModelId", Kind::String},
+        {"RanBuyCarId", Kind::Int},
+        {"CarAllLevel", Kind::Int},
+        {"LastOutTime", Kind::String},
+        {"PhyNum", Kind::Int},
+        {"SpeedDoubleSeconds", Kind::Float},
+        {"SpeedThreeSecods", Kind::Float},
+        {"SpeedIsAllDay", Kind::Int},
+        {"OffLineGetGold", Kind::Float},
+        {"CarPosUnlockLevel", Kind::Int},
+        {"IsFirstIn", Kind::Int},
+        {"YunId", Kind::String},
+    }};
+    // Class and fields of the cloud objects.
+    static constexpr const char* cloudClass = "MyData";
+
+    DBMgr();
+    ~DBMgr();
+    DBMgr(const DBMgr&) = delete;
+    DBMgr& operator=(const DBMgr&) = delete;
+
+    // This launch's snapshot: set by InitDB, then only its "YunId" changes.
+    engine::JsonDocument data;
+    // InitDB finished without error; until then the player data saves nothing.
+    bool isInit = false;
+    // The start-up lookup found a cloud object for this device: yunData.
+    bool isHaveLeanData = false;
+    engine::CloudObject yunData;
+
+    // Straight to the store. Without a store (it could not be opened) they
+    // throw std::logic_error; nothing calls them before InitDB succeeded.
+    void SetInt(std::string_view k, std::int32_t v);
+    void SetFloat(std::string_view k, float v);
+    void SetString(std::string_view k, std::string_view v);
+    std::int32_t GetInt(std::string_view k);
+    float GetFloat(std::string_view k);
+    std::string GetString(std::string_view k);
+
+    // Makes the staged save durable in one transaction. A disk that refuses
+    // is logged and the changes stay staged for the next save to retry.
+    void SaveData();
+    // Removes every key, durably.
+    void DeleteAll();
+
+    // Start-up: completes with 1, or fails (no save store, a cloud client
+    // that refuses its settings, a store that cannot be read) with isInit
+    // left false. Cloud trouble does not fail it: the local values are used.
+    engine::Task<int> InitDB();
+    // The snapshot this launch starts from; null when there is none at all
+    // (a fresh install without a cloud copy).
+    engine::Task<std::shared_ptr<engine::JsonDocument>> GetData();
+    // Write data to the cloud object this device owns (or a new one) and
+    // record the object's id under "YunId". Started, never awaited.
+    void WriteYun();
+    // The same into a new object whatever force says: after the object
+    // could not be written.
+    void WriteYun(bool force);
+    // The 19 keys from the store into the members of jd, in table order.
+    void PrefsToJson(engine::JsonDocument& jd);
+    // The 19 members of jd into the store. Every member is checked before
+    // anything is written: a missing member or one of another kind throws
+    // and leaves the store untouched. A value the game cannot use (a car
+    // level outside 1..30, a slot text that is not twelve valid entries,
+    // negative money, a time that is not a whole number, ...) keeps the
+    // local value, is logged, and is replaced in jd by that local value,
+    // so jd always says what the store now holds.
+    void JsonToPrefs(engine::JsonDocument& jd);
+
+private:
+    engine::KeyValueStore& Store();
+    engine::CloudStore& Cloud();
+    void FallBackToLocal(engine::Task<std::shared_ptr<engine::JsonDocument>> task);
+    void SaveObject(engine::CloudObject target, bool recordId, bool rebuild);
+    void WriteFailed(bool rebuild);
+    // Commits and reports whether it reached the disk.
+    bool Commit();
+
+    engine::KeyValueStore* store = nullptr;
+    engine::CloudStore* cloud = nullptr;
+    // Cloud answers hold a weak reference: once this is gone, they do nothing.
+    std::shared_ptr<int> life = std::make_shared<int>(0);
+};
+
+} // namespace game

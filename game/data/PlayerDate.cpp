@@ -1,0 +1,340 @@
+#include "game/data/PlayerDate.h"
+
+#include "game/data/CfgMgr.h"
+#include "game/data/Const.h"
+#include "game/data/DBMgr.h"
+#include "game/data/FuncExtend.h"
+#include "game/garage/MainUI.h"
+#include "game/ui/UIMgr.h"
+
+#include "engine/core/Log.h"
+#include "engine/world/World.h"
+
+#include <algorithm>
+#include <charconv>
+#include <exception>
+#include <limits>
+#include <stdexcept>
+
+namespace game {
+namespace {
+
+using engine::Decimal;
+
+std::int64_t ParseTime(const std::string& text)
+{
+    std::int64_t value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end)
+        throw std::runtime_error("PlayerDate::InitData(): the stored \"LastOutTime\" \"" + text +
+                                 "\" is not a whole number of seconds");
+    return value;
+}
+
+// Seconds the game was away. A clock that was set back (or a save stamped in
+// the future) gives no time at all rather than a negative one, which would
+// take energy away and hand out boost time.
+std::int64_t Absence(std::int64_t now, std::int64_t last)
+{
+    std::int64_t away = 0;
+    if (__builtin_sub_overflow(now, last, &away)) away = now > last ? std::numeric_limits<std::int64_t>::max() : 0;
+    return away < 0 ? 0 : away;
+}
+
+Decimal Saturating(Decimal balance, Decimal n)
+{
+    const Decimal top = Decimal::MaxValue();
+    if (n < 0) return balance;
+    if (balance == top) return balance;
+    if (n > top - balance) return top;
+    return balance + n;
+}
+
+} // namespace
+
+PlayerDate::PlayerDate() : goldNumTimer(5) {}
+
+void PlayerDate::Awake()
+{
+    ins = this;
+    auto& app = engine::World::Current().App();
+    // Progress is written when the app goes to the background and when it
+    // quits; a save that fails is logged and must not take the app down.
+    const auto save = [this] {
+        try {
+            SaveData();
+        } catch (const std::exception& e) {
+            engine::log::Error("PlayerDate::SaveData(): {}", e.what());
+        }
+    };
+    pauseListener = app.AddPauseListener([save](bool paused) {
+        if (paused) save();
+    });
+    quitListener = app.AddQuitListener(save);
+}
+
+void PlayerDate::OnDestroy()
+{
+    if (auto* world = engine::World::TryCurrent()) {
+        world->App().RemoveListener(pauseListener);
+        world->App().RemoveListener(quitListener);
+    }
+    if (ins == this) ins = nullptr;
+}
+
+MainUI* PlayerDate::OpenMainUI() const
+{
+    return UIMgr::ins ? dynamic_cast<MainUI*>(UIMgr::ins->GetUI(UIType::MainUI)) : nullptr;
+}
+
+// --- setters with rules ----------------------------------------------------------
+
+void PlayerDate::SetUnlockCarLevel(int v)
+{
+    if (v > unlockCarLevel && v <= Const::carLevelMax) unlockCarLevel = v;
+}
+
+void PlayerDate::SetCarModelId(std::string v) { carModelId = v == "0" ? std::string("1") : std::move(v); }
+
+void PlayerDate::SetPhyNum(int v) { phyNum = std::clamp(v, 0, Const::phyMax); }
+
+void PlayerDate::SetCarAllLevel(int v)
+{
+    carAllLevel = v;
+    const engine::JsonNode garage = CfgMgr::Ins().GetCfg("garage");
+    int stage = 1;
+    for (int i = 1; i <= 8; ++i)
+        if (v >= garage[std::to_string(i)]["need_carlv"].AsInt()) stage = i;
+    const int nums = garage[std::to_string(stage)]["nums"].AsInt();
+    for (int j = 1; j <= nums; ++j) {
+        std::string slot = std::to_string(j);
+        if (std::find(carUnlockPos.begin(), carUnlockPos.end(), slot) == carUnlockPos.end())
+            carUnlockPos.push_back(std::move(slot));
+    }
+    if (MainUI* main = OpenMainUI()) main->UpdateUnlockCarPos();
+    if (carPosUnlockLevel < stage) carPosUnlockLevel = stage;
+}
+
+void PlayerDate::SetCarAllLevelOld(int v)
+{
+    if (MainUI* main = OpenMainUI()) main->ResetPerGoldText();
+    carAllLevelOld = v;
+    if (carAllLevel < v) SetCarAllLevel(v);
+}
+
+// --- operations --------------------------------------------------------------------
+
+void PlayerDate::AddGold(Decimal n) { gold = Saturating(gold, n); }
+
+void PlayerDate::AddVideoGetGold(Decimal n) { videoGetGold = Saturating(videoGetGold, n); }
+
+int PlayerDate::GetTimeItemRate() const
+{
+    if (speedIsAllDay || speedThreeSecods > 0) return 3;
+    if (speedDoubleSeconds > 0) return 2;
+    return 1;
+}
+
+bool PlayerDate::IsCroosZeroTime(std::int64_t t1, std::int64_t t2) { return t1 / 86400 != t2 / 86400; }
+
+void PlayerDate::ResetTimeItem()
+{
+    speedIsAllDay = false;
+    speedThreeSecods = 0;
+    speedDoubleSeconds = 0;
+}
+
+void PlayerDate::InitData()
+{
+    DBMgr& db = DBMgr::Ins();
+
+    carUnlockPos.clear();
+    carPosUnlockLevel = db.GetInt("CarPosUnlockLevel");
+    if (carPosUnlockLevel == 0) carPosUnlockLevel = 1;
+    userId = db.GetString("UserId");
+    if (userId.empty()) userId = FuncExtend::GetTimeStamp();
+    ReadPosCarId();
+    gold = Decimal(db.GetFloat("Gold"));
+    diamond = Decimal(db.GetFloat("Diamond"));
+    SetUnlockCarLevel(db.GetInt("UnlockCarLevel"));
+    if (unlockCarLevel == 0) SetUnlockCarLevel(1);
+    roadId = db.GetInt("RoadId");
+    if (roadId == 0) roadId = 1;
+    SetCarModelId(db.GetString("CarModelId"));
+    if (carModelId.empty()) SetCarModelId("1");
+    ranBuyCarId = db.GetInt("RanBuyCarId");
+    if (ranBuyCarId == 0) ranBuyCarId = 1;
+    videoGetGold = Decimal(db.GetFloat("VideoGetGold"));
+    SetCarAllLevel(db.GetInt("CarAllLevel"));
+    if (carAllLevel == 0) SetCarAllLevel(1);
+    lastOutTime = db.GetString("LastOutTime");
+    if (lastOutTime.empty()) lastOutTime = "0";
+
+    // Energy: one point per full refill period away; a new player (last 0)
+    // starts full.
+    SetPhyNum(db.GetInt("PhyNum"));
+    const std::int64_t now = FuncExtend::GetTimeStampInt();
+    const std::int64_t last = ParseTime(lastOutTime);
+    const std::int64_t away = Absence(now, last);
+    const std::int64_t refilled = static_cast<std::int64_t>(phyNum) + (away / Const::phyPerTime) * Const::phyPerRecover;
+    SetPhyNum(static_cast<int>(std::min<std::int64_t>(refilled, Const::phyMax)));
+
+    SetSpeedThreeSecods(db.GetFloat("SpeedThreeSecods"));
+    SetSpeedDoubleSeconds(db.GetFloat("SpeedDoubleSeconds"));
+    speedIsAllDay = db.GetInt("SpeedIsAllDay") == 1;
+
+    // Triple time is used up before double time; an all-day boost does not
+    // count down but ends with the day.
+    if (IsCroosZeroTime(last, now)) {
+        ResetTimeItem();
+    } else {
+        const float e = static_cast<float>(away);
+        if (speedThreeSecods + speedDoubleSeconds <= e) {
+            SetSpeedThreeSecods(0);
+            SetSpeedDoubleSeconds(0);
+        } else if (speedThreeSecods >= e) {
+            SetSpeedThreeSecods(speedThreeSecods - e);
+        } else {
+            SetSpeedDoubleSeconds(speedDoubleSeconds - (e - speedThreeSecods));
+            SetSpeedThreeSecods(0);
+        }
+    }
+
+    isFirstIn = db.GetInt("IsFirstIn");
+    OffLineEarnings();
+    if (offLineGetGold > 0 && UIMgr::ins) UIMgr::ins->OpenUI(UIType::OffLineUI);
+}
+
+void PlayerDate::ReadPosCarId()
+{
+    posCarId = SlotList{};
+    const std::string text = DBMgr::Ins().GetString("PosCarId");
+    if (text.empty()) return;
+    const std::vector<std::string> pieces = SplitPosCarId(text);
+    if (pieces.size() != posCarId.size())
+        engine::log::Warn("PlayerDate::InitData(): the stored \"PosCarId\" holds {} slots instead of {}; read as {}",
+                          pieces.size(), posCarId.size(), posCarId.size());
+    const std::size_t n = std::min(pieces.size(), posCarId.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (IsSlotEntry(pieces[i])) {
+            posCarId[i] = pieces[i];
+        } else {
+            engine::log::Warn("PlayerDate::InitData(): slot {} of the stored \"PosCarId\" is not a car level, a gift "
+                              "or empty; read as empty",
+                              i + 1);
+        }
+    }
+}
+
+void PlayerDate::OffLineEarnings()
+{
+    DBMgr& db = DBMgr::Ins();
+    std::string stored = db.GetString("LastOutTime");
+    if (stored.empty()) stored = "0";
+    const std::int64_t last = ParseTime(stored);
+    const std::int64_t now = FuncExtend::GetTimeStampInt();
+    // Unclaimed gold from earlier absences carries over.
+    offLineGetGold = Decimal(db.GetFloat("OffLineGetGold"));
+
+    // The absence beyond the first free stretch, in units of 360 seconds.
+    const float d = static_cast<float>(Absence(now, last) - Const::offLineBeginSecondes) / 360.0f;
+    if (d <= 0) return;
+    const engine::JsonNode offline = CfgMgr::Ins().GetCfg("offline");
+    const std::size_t rows = offline.Count();
+    for (std::size_t i = 1; i <= rows; ++i) {
+        const engine::JsonNode row = offline[std::to_string(i)];
+        const auto minTime = static_cast<float>(row["min_time"].AsInt());
+        const auto maxTime = static_cast<float>(row["max_time"].AsInt());
+        if (d > minTime && d <= maxTime) {
+            // Every matching row pays, on the balance (not the income rate).
+            const double product = row["rewardRate"].AsDouble() * static_cast<double>(gold.ToFloat());
+            offLineGetGold = offLineGetGold + Decimal(product);
+        }
+    }
+}
+
+void PlayerDate::SaveData()
+{
+    DBMgr& db = DBMgr::Ins();
+    if (!db.isInit) return;
+    db.SetString("UserId", userId);
+    db.SetFloat("Gold", gold.ToFloat());
+    db.SetFloat("Diamond", diamond.ToFloat());
+    db.SetFloat("VideoGetGold", videoGetGold.ToFloat());
+    db.SetInt("UnlockCarLevel", unlockCarLevel);
+    db.SetString("PosCarId", JoinPosCarId(posCarId));
+    db.SetInt("RoadId", roadId);
+    db.SetString("CarModelId", carModelId);
+    db.SetInt("RanBuyCarId", ranBuyCarId);
+    db.SetInt("CarAllLevel", carAllLevel);
+    db.SetString("LastOutTime", FuncExtend::GetTimeStamp());
+    db.SetInt("PhyNum", phyNum);
+    db.SetFloat("SpeedDoubleSeconds", speedDoubleSeconds);
+    db.SetFloat("SpeedThreeSecods", speedThreeSecods);
+    db.SetInt("SpeedIsAllDay", speedIsAllDay ? 1 : 0);
+    db.SetFloat("OffLineGetGold", offLineGetGold.ToFloat());
+    db.SetInt("CarPosUnlockLevel", carPosUnlockLevel);
+    db.SetInt("IsFirstIn", isFirstIn);
+    db.SaveData();
+}
+
+// --- the frame step ----------------------------------------------------------------
+
+void PlayerDate::Update(float dt)
+{
+    goldNumCount += dt;
+    if (goldNumCount > goldNumTimer) {
+        if (MainUI* main = OpenMainUI()) main->CarIncome();
+        // What the frame had beyond the period is dropped.
+        goldNumCount = 0;
+    }
+    if (speedIsAllDay) return;
+    if (speedThreeSecods > 0) SetSpeedThreeSecods(speedThreeSecods - dt);
+    else if (speedDoubleSeconds > 0) SetSpeedDoubleSeconds(speedDoubleSeconds - dt);
+    if (speedDoubleSeconds == 0)
+        if (MainUI* main = OpenMainUI()) main->ResetTimeItemText();
+}
+
+// --- the slot text -------------------------------------------------------------------
+
+std::string PlayerDate::JoinPosCarId(const SlotList& slots)
+{
+    std::string text;
+    for (const auto& entry : slots) {
+        text += entry;
+        text += '|';
+    }
+    return text;
+}
+
+std::vector<std::string> PlayerDate::SplitPosCarId(std::string_view text)
+{
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t bar = text.find('|', start);
+        if (bar == std::string_view::npos) {
+            pieces.emplace_back(text.substr(start));
+            break;
+        }
+        pieces.emplace_back(text.substr(start, bar - start));
+        start = bar + 1;
+    }
+    return pieces;
+}
+
+bool PlayerDate::IsCarLevelText(std::string_view text)
+{
+    if (text.empty() || text.size() > 2 || text.front() == '0') return false;
+    int level = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        level = level * 10 + (c - '0');
+    }
+    return level >= 1 && level <= Const::carLevelMax;
+}
+
+bool PlayerDate::IsSlotEntry(std::string_view text) { return text.empty() || text == "0" || IsCarLevelText(text); }
+
+} // namespace game
