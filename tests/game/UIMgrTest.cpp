@@ -1,0 +1,148 @@
+#include "game/app/ComponentTypes.h"
+#include "game/app/GameMgr.h"
+#include "game/ui/LevelUI.h"
+#include "game/ui/PauseUI.h"
+#include "game/ui/TipsUI.h"
+#include "game/ui/UIMgr.h"
+#include "game/ui/UIResource.h"
+
+#include "engine/core/Log.h"
+#include "engine/gui/Button.h"
+#include "engine/gui/Canvas.h"
+#include "engine/gui/Text.h"
+#include "engine/gui/UiSystem.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/TemplateStore.h"
+#include "engine/world/World.h"
+
+#include <gtest/gtest.h>
+
+using namespace game;
+
+namespace {
+
+// A World with the screen framework of the start scene and small screen
+// templates, stepped at 60 frames a second.
+struct Screens : ::testing::Test {
+    engine::World world{engine::WorldDef{DG_TEST_DATA_DIR "/ScreenFixtures", 0, nullptr}};
+    UIMgr* mgr = nullptr;
+
+    void SetUp() override
+    {
+        engine::ComponentRegistry registry;
+        RegisterComponentTypes(registry);
+        world.SetService(std::make_unique<engine::TemplateStore>(world, std::move(registry)));
+        engine::UiSystem::Install(world);
+        engine::Node& main = world.GetScene().CreateNode("GameMain");
+        main.AddComponent<GameMgr>();
+        main.AddComponent<UIResource>();
+        engine::Node& root = world.GetScene().CreateNode("UIRoot");
+        root.AddComponent<engine::Canvas>();
+        mgr = &main.AddComponent<UIMgr>();
+        mgr->uiRoot = &root;
+    }
+    void Seconds(float s)
+    {
+        for (int i = 0; i < static_cast<int>(s * 60 + 0.5f); ++i) world.Step(1.0f / 60);
+    }
+    void Click(UIBase& screen, const char* child)
+    {
+        UIBase::FindTf(screen.GetNode(), child)->GetComponent<engine::Button>()->onClick.Invoke();
+    }
+};
+
+} // namespace
+
+TEST_F(Screens, OpeningTwiceGivesOneInstanceAndClosedScreensAreAbsent)
+{
+    EXPECT_EQ(mgr->GetUI(UIType::GuideUI), nullptr);
+    mgr->CloseUI(UIType::GuideUI); // never opened: nothing happens
+    UIBase* first = mgr->OpenUI(UIType::GuideUI);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetNode().Name(), "GuideUI");
+    EXPECT_EQ(mgr->OpenUI(UIType::GuideUI), first);
+    EXPECT_EQ(mgr->uiRoot->ChildCount(), 1u);
+    EXPECT_EQ(mgr->GetUI(UIType::GuideUI), first);
+
+    Click(*first, "closeBtn");
+    EXPECT_EQ(mgr->GetUI(UIType::GuideUI), nullptr);
+    mgr->Show(UIType::GuideUI);
+    EXPECT_EQ(mgr->GetUI(UIType::GuideUI), first);
+    mgr->Show(UIType::GuideUI);
+    EXPECT_EQ(mgr->GetUI(UIType::GuideUI), nullptr);
+}
+
+TEST_F(Screens, DrawOrderIsTheLayerTimesTen)
+{
+    const std::pair<UIType, int> cases[] = {
+        {UIType::TipsUI, 120}, {UIType::LoadingUI, 130}, {UIType::GuideUI, 80}, {UIType::LevelUI, 100}, {UIType::PauseUI, 110}};
+    for (auto [type, order] : cases) {
+        UIBase* screen = mgr->OpenUI(type, {std::any(std::string("hello"))});
+        ASSERT_NE(screen, nullptr) << UITypeName(type);
+        auto* canvas = screen->GetNode().GetComponent<engine::Canvas>();
+        EXPECT_TRUE(canvas->overrideSorting);
+        EXPECT_EQ(canvas->sortingOrder, order) << UITypeName(type);
+    }
+}
+
+TEST_F(Screens, AMissingTemplateFailsTheOpenAndRegistersNothing)
+{
+    engine::log::Capture log;
+    mgr->uiLoadPath = "Prefab/Nowhere/";
+    EXPECT_EQ(mgr->OpenUI(UIType::GuideUI), nullptr);
+    EXPECT_TRUE(mgr->uiDic.empty());
+    EXPECT_TRUE(log.Contains("Prefab/Nowhere/GuideUI"));
+}
+
+TEST_F(Screens, ATipLastsOneSecondOfGameTimeAndANewTipRestartsIt)
+{
+    mgr->ShowTips("Lack of Gold Coins");
+    auto* tips = dynamic_cast<TipsUI*>(mgr->GetUI(UIType::TipsUI));
+    ASSERT_NE(tips, nullptr);
+    EXPECT_EQ(tips->myText->GetText(), "Lack of Gold Coins");
+    Seconds(0.5f);
+    mgr->ShowTips("No free parking space");
+    Seconds(0.9f);
+    EXPECT_NE(mgr->GetUI(UIType::TipsUI), nullptr);
+    EXPECT_EQ(tips->myText->GetText(), "No free parking space");
+    Seconds(0.2f);
+    EXPECT_EQ(mgr->GetUI(UIType::TipsUI), nullptr);
+
+    // Time scale 0 holds a tip until play resumes.
+    mgr->ShowTips("Car level is full");
+    world.Time().SetTimeScale(0);
+    Seconds(3);
+    EXPECT_NE(mgr->GetUI(UIType::TipsUI), nullptr);
+    world.Time().SetTimeScale(1);
+    Seconds(1.1f);
+    EXPECT_EQ(mgr->GetUI(UIType::TipsUI), nullptr);
+}
+
+TEST_F(Screens, EveryWayOutOfThePauseAndQuitDialogsRestoresTheTimeScale)
+{
+    for (const char* button : {"btn1", "btn2", "closeBtn"}) {
+        world.Time().SetTimeScale(0);
+        UIBase* pause = mgr->OpenUI(UIType::PauseUI);
+        Click(*pause, button);
+        EXPECT_EQ(world.Time().TimeScale(), 1.0f) << button;
+        EXPECT_EQ(mgr->GetUI(UIType::PauseUI), nullptr) << button;
+    }
+    for (const char* button : {"btn2", "closeBtn"}) {
+        world.Time().SetTimeScale(0);
+        UIBase* level = mgr->OpenUI(UIType::LevelUI);
+        Click(*level, button);
+        EXPECT_EQ(world.Time().TimeScale(), 1.0f) << button;
+        EXPECT_EQ(mgr->GetUI(UIType::LevelUI), nullptr) << button;
+    }
+    UIBase* level = mgr->OpenUI(UIType::LevelUI);
+    Click(*level, "btn1");
+    EXPECT_TRUE(world.App().QuitRequested());
+}
+
+TEST_F(Screens, CloseBtnIsBoundByExactNameOnly)
+{
+    UIBase* pause = mgr->OpenUI(UIType::PauseUI);
+    EXPECT_EQ(UIBase::FindTf(pause->GetNode(), "closeBtn")->GetComponent<engine::Button>()->onClick.ListenerCount(), 1u);
+    EXPECT_EQ(UIBase::FindTf(pause->GetNode(), "CloseBtn")->GetComponent<engine::Button>()->onClick.ListenerCount(), 0u);
+    EXPECT_EQ(UIBase::FindTf(pause->GetNode(), "PauseUI"), nullptr);
+}
