@@ -1,0 +1,58 @@
+#pragma once
+// The game's look in one place: the palette and the few recipes every
+// sprite is made from (chunky outlined shapes with a soft shadow below, a
+// darker lip at the bottom and a glossy highlight on top).
+
+#include "Canvas.h"
+
+namespace uiart {
+
+namespace palette {
+inline constexpr Rgba navy = Hex(0x171a46);
+inline constexpr Rgba indigo = Hex(0x2d2f86);
+inline constexpr Rgba violet = Hex(0x4b3fb8);
+inline constexpr Rgba ink = Hex(0x1f1d4f);         // outlines of light things
+inline constexpr Rgba shadow = Hex(0x0c0a2a);      // drop shadows
+inline constexpr Rgba cream = Hex(0xfff9ef);
+inline constexpr Rgba paper = Hex(0xe9eefb);
+inline constexpr Rgba gold = Hex(0xffc21a);
+inline constexpr Rgba orange = Hex(0xff8f1f);
+inline constexpr Rgba green = Hex(0x5fd33a);
+inline constexpr Rgba sky = Hex(0x3bb4ff);
+inline constexpr Rgba red = Hex(0xf2453d);
+inline constexpr Rgba steel = Hex(0xa9b2cf);
+inline constexpr Rgba asphalt = Hex(0x3a3f6e);
+} // namespace palette
+
+// The four colours of a raised, glossy element.
+struct Tone {
+    Rgba top;     // face, upper end of its gradient
+    Rgba bottom;  // face, lower end
+    Rgba lip;     // the darker band under the face that makes it look thick
+    Rgba outline;
+};
+
+Tone YellowTone();
+Tone GreenTone();
+Tone BlueTone();
+Tone RedTone();
+Tone GreyTone();
+Tone PanelTone();
+Tone DarkPanelTone();
+
+// A soft shadow of `shape` `drop` pixels lower.
+void DropShadow(Canvas& c, const Shape& shape, float drop, float soft, float alpha);
+// A raised rounded element filling `box` (outline included); its face is
+// `lip` pixels shorter than the box so the lip shows below it.
+void Raised(Canvas& c, Box box, float radius, const Tone& tone, float outline, float lip, float gloss = 0.42f);
+// The same for a disc.
+void RaisedDisc(Canvas& c, Vec centre, float radius, const Tone& tone, float outline, float lip);
+// A white symbol with a dark outline and a small shadow: reads on every button colour.
+void Glyph(Canvas& c, const Shape& shape, float outline = 4, const Paint& fill = white);
+// A coloured object: its outline, then its face.
+void Solid(Canvas& c, const Shape& shape, const Paint& face, Rgba outline, float outlineWidth = 3.5f);
+// A shine along the top inside of `shape`: a crescent between the shape and
+// itself moved down by `depth`.
+void Rim(Canvas& c, const Shape& shape, float inset, float depth, Rgba color);
+
+} // namespace uiart
