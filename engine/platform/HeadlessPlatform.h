@@ -38,6 +38,8 @@ public:
     bool HasGlContext() const override { return window != nullptr; }
     void Present() override {}
     double WaitNextFrame() override { return fixedStep; }
+    bool Paused() const override { return router.Paused(); }
+    bool QuitRequested() const override { return router.QuitRequested(); }
 
     const InputRouter& Router() const { return router; }
 

@@ -44,6 +44,11 @@ public:
     // Waits until the next frame is due (about 60 per second) and returns the
     // real seconds since the previous call.
     virtual double WaitNextFrame() = 0;
+
+    // Between a delivered Pause and its Resume (a loop may stop drawing then).
+    virtual bool Paused() const = 0;
+    // A Quit has been delivered.
+    virtual bool QuitRequested() const = 0;
 };
 
 } // namespace engine

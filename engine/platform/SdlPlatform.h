@@ -34,6 +34,8 @@ public:
     bool HasGlContext() const override { return true; }
     void Present() override;
     double WaitNextFrame() override { return pacer.Wait(); }
+    bool Paused() const override { return translator.Router().Paused(); }
+    bool QuitRequested() const override { return translator.Router().QuitRequested(); }
 
     // Window size in the desktop's units (points); equal to DrawableSize
     // unless the screen scales.

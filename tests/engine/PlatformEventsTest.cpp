@@ -208,6 +208,8 @@ TEST(HeadlessPlatform, DeliversPushedEventsAtAFixedStepWithoutAWindow)
     platform.PollEvents(f);
     // The pause lifts the finger first; the second pause is no change.
     EXPECT_EQ(Types(f), (std::vector<T>{T::PointerDown, T::PointerUp, T::Pause, T::Back}));
+    EXPECT_TRUE(platform.Paused());
+    EXPECT_FALSE(platform.QuitRequested());
     platform.PollEvents(f);
     EXPECT_TRUE(f.events.empty());
 
