@@ -97,7 +97,7 @@ int Check(const fs::path& res)
     };
     const uiart::Atlas atlas = uiart::BuildAtlas(uiart::MakeAtlasSprites(), atlasImage);
     const fs::path sheet = res / atlasFolder / atlasSheet;
-    report(sheet, ReadText(sheet) == atlas.sheet ? "" : "the sheet differs");
+    report(sheet, !fs::exists(sheet) ? "missing" : ReadText(sheet) == atlas.sheet ? "" : "the sheet differs");
     report(res / atlasFolder / atlasImage, Compare(atlas.picture, res / atlasFolder / atlasImage));
     for (const uiart::PictureArt& p : uiart::MakePictures()) report(res / p.path, Compare(p.canvas.ToImage(), res / p.path));
     if (failures == 0) std::printf("make-ui-art: %s matches\n", res.string().c_str());
