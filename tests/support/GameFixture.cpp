@@ -1,0 +1,173 @@
+#include "support/GameFixture.h"
+
+#include "game/ads/GoogleMobileAdsMgr.h"
+#include "game/app/GameApp.h"
+#include "game/app/GameMain.h"
+#include "game/app/GameMgr.h"
+#include "game/data/DBMgr.h"
+#include "game/data/PlayerDate.h"
+#include "game/ui/UIMgr.h"
+#include "game/ui/UIResource.h"
+
+#include "engine/cloud/LocalCloudStore.h"
+#include "engine/platform/AdvertisingId.h"
+#include "engine/storage/MemoryKeyValueStore.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+namespace game_test {
+namespace {
+
+engine::WorldDef MakeWorldDef(const GameWorldDef& def)
+{
+    engine::WorldDef out;
+    out.resourceRoot = DG_TEST_DATA_DIR;
+    out.seed = 1;
+    out.utcClock = std::make_unique<engine::ManualUtcClock>(def.nowSeconds * engine::kTicksPerSecond);
+    return out;
+}
+
+// A node of the start scene carrying one of its components.
+template <typename T>
+T& Part(engine::Node& root, const char* name)
+{
+    return root.CreateChild(name)->AddComponent<T>();
+}
+
+game::UIMgr& MakeUIMgr(engine::Node& root)
+{
+    engine::Node* node = root.CreateChild("UIMgr");
+    auto& ui = node->AddComponent<game::UIMgr>();
+    node->AddComponent<game::UIResource>();
+    ui.uiRoot = node->CreateChild("UIRoot");
+    return ui;
+}
+
+// A screen made the way UIMgr makes one, already in its dictionary and closed.
+template <typename T, typename... Args>
+T& PreparedScreen(game::UIMgr& ui, game::UIType type, Args&&... args)
+{
+    engine::Node* node = ui.uiRoot->CreateChild(std::string(game::UITypeName(type)));
+    auto& screen = node->AddComponent<T>(std::forward<Args>(args)...);
+    screen._init();
+    node->SetActive(false);
+    ui.uiDic[type] = node;
+    return screen;
+}
+
+} // namespace
+
+TempDir::TempDir()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "dg-data-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("TempDir: cannot make " + pattern);
+    path = pattern;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
+GameWorld::GameWorld(GameWorldDef def)
+    : world(MakeWorldDef(def)),
+      clock(static_cast<engine::ManualUtcClock&>(world.Utc())),
+      cloud([&]() -> engine::CloudStore& {
+          game::GameServices services;
+          services.headless = true;
+          if (def.saveDir.empty()) {
+              auto memory = std::make_unique<engine::MemoryKeyValueStore>();
+              memoryStore = memory.get();
+              services.store = std::move(memory);
+          } else {
+              services.dataDir = def.saveDir;
+          }
+          services.cloud = def.makeCloud ? def.makeCloud(world.MainQueue())
+                                         : std::make_unique<engine::LocalCloudStore>(
+                                               engine::LocalCloudStoreDef{def.cloudDir}, world.MainQueue());
+          services.advertisingId = def.makeAdvertisingId ? def.makeAdvertisingId()
+                                                         : std::make_unique<engine::FixedAdvertisingId>(def.adId);
+          game::InstallGameServices(world, std::move(services));
+          store = world.FindService<engine::KeyValueStore>();
+          return world.GetService<engine::CloudStore>();
+      }()),
+      sceneRoot(world.GetScene().CreateNode("StartScene")),
+      uiMgr(MakeUIMgr(sceneRoot)),
+      gameMgr(Part<game::GameMgr>(sceneRoot, "GameMgr")),
+      player(Part<game::PlayerDate>(sceneRoot, "PlayerDate")),
+      ads(Part<game::GoogleMobileAdsMgr>(sceneRoot, "GoogleMobileAdsMgr")),
+      mainUI(PreparedScreen<CountingMainUI>(uiMgr, game::UIType::MainUI)),
+      offLineUI(PreparedScreen<CountingScreen>(uiMgr, game::UIType::OffLineUI, game::UIType::OffLineUI,
+                                               game::UILayer::OffLine))
+{
+    if (def.withGameMain) gameMain = &Part<game::GameMain>(sceneRoot, "GameMain");
+}
+
+GameWorld::~GameWorld() = default;
+
+void GameWorld::Step(int frames, float dt)
+{
+    for (int i = 0; i < frames; ++i) world.Step(dt);
+}
+
+bool GameWorld::PumpUntil(const std::function<bool()>& cond)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!cond()) {
+        world.MainQueue().Drain();
+        if (cond()) break;
+        if (std::chrono::steady_clock::now() > limit) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+bool GameWorld::RunInitDB()
+{
+    auto task = game::DBMgr::Ins().InitDB();
+    if (!PumpUntil([&] { return task.IsDone(); })) return false;
+    return !task.HasError() && task.Get() == 1;
+}
+
+std::string GameWorld::PutCloudObject(const std::string& adid, const std::string& dataText)
+{
+    cloud.Initialize("drift-garage", "");
+    auto object = engine::CloudObject::New(game::DBMgr::cloudClass);
+    object.Set("adid", adid);
+    object.Set("data", dataText);
+    std::optional<engine::CloudResult<void>> saved;
+    cloud.SaveAsync(object, [&](engine::CloudResult<void> r) { saved.emplace(std::move(r)); });
+    if (!PumpUntil([&] { return saved.has_value(); }) || !*saved)
+        throw std::runtime_error("GameWorld::PutCloudObject(): the cloud store did not save");
+    return object.Id();
+}
+
+int GameWorld::CloudCount(const std::string& adid)
+{
+    cloud.Initialize("drift-garage", "");
+    std::optional<engine::CloudResult<int>> count;
+    cloud.Query(game::DBMgr::cloudClass).WhereEqualTo("adid", adid).CountAsync([&](engine::CloudResult<int> r) {
+        count.emplace(std::move(r));
+    });
+    if (!PumpUntil([&] { return count.has_value(); }) || !*count)
+        throw std::runtime_error("GameWorld::CloudCount(): the cloud store did not answer");
+    return count->Value();
+}
+
+std::optional<engine::CloudObject> GameWorld::CloudFirst(const std::string& adid)
+{
+    cloud.Initialize("drift-garage", "");
+    std::optional<engine::CloudResult<engine::CloudObject>> found;
+    cloud.Query(game::DBMgr::cloudClass).WhereEqualTo("adid", adid).FirstAsync(
+        [&](engine::CloudResult<engine::CloudObject> r) { found.emplace(std::move(r)); });
+    if (!PumpUntil([&] { return found.has_value(); }))
+        throw std::runtime_error("GameWorld::CloudFirst(): the cloud store did not answer");
+    if (!*found) return std::nullopt;
+    return found->Value();
+}
+
+} // namespace game_test
