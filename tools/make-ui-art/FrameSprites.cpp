@@ -32,10 +32,9 @@ SpriteArt Header()
             tail = MirrorX(tail, 128);
             fold = MirrorX(fold, 128);
         }
-        const Shape rounded = Grow(tail, 0);
-        DropShadow(c, rounded, 4, 3, 0.3f);
-        c.Fill(Grow(rounded, 3.5f), tone.outline);
-        c.Fill(rounded, Vertical(30, 82, Hex(0x2a8fe6), Hex(0x1762c2)));
+        DropShadow(c, tail, 4, 3, 0.3f);
+        c.Fill(Grow(tail, 3.5f), tone.outline);
+        c.Fill(tail, Vertical(30, 82, Hex(0x2a8fe6), Hex(0x1762c2)));
         c.Fill(fold, Hex(0x0f3f8f));
     }
     Raised(c, {26, 4, 230, 70}, 16, tone, 4, 7);

@@ -4,6 +4,7 @@
 // make-ui-art --sheet FILE [SPRITE...]
 //                              writes a contact sheet of everything (or a
 //                              close-up of the named sprites) to FILE
+// make-ui-art --mock FILE      writes two screens made from the art to FILE
 //
 // The output depends on nothing but this program, so running it again
 // reproduces the committed files.
@@ -121,6 +122,10 @@ int main(int argc, char** argv)
         const std::string_view first = argc > 1 ? argv[1] : "";
         if (argc == 2 && !first.starts_with("--")) return Write(argv[1]);
         if (argc == 3 && first == "--check") return Check(argv[2]);
+        if (argc == 3 && first == "--mock") {
+            engine::SavePng(uiart::MockScreens(uiart::MakeAtlasSprites(), uiart::MakePictures()).ToImage(), argv[2]);
+            return 0;
+        }
         if (argc >= 3 && first == "--sheet") return Sheet(argv[2], std::vector<std::string>(argv + 3, argv + argc));
         std::fprintf(stderr, "usage: make-ui-art RESDIR | make-ui-art --check RESDIR | make-ui-art --sheet FILE.png [SPRITE...]\n");
         return 2;
