@@ -111,7 +111,7 @@ SpriteArt Slot(bool locked)
         c.Fill(Intersect(Union(std::move(stripes)), Grow(faceShape, -8)), WithAlpha(white, 0.05f));
     }
     const Rgba line = WithAlpha(Hex(0xf4f6ff), locked ? 0.22f : 0.85f);
-    const Shape bay = Union({Rect({22, 18, 28, 112}), Rect({116, 18, 122, 112}), Rect({22, 18, 122, 24})});
+    const Shape bay = Polyline({{25, 112}, {25, 21}, {119, 21}, {119, 112}}, 6);
     c.Fill(Intersect(bay, faceShape), line);
     // The wheel stop.
     const Shape stop = RoundRect({48, 32, 96, 40}, 4);

@@ -1,27 +1,19 @@
 #pragma once
-// The game's look in one place: the palette and the few recipes every
-// sprite is made from (chunky outlined shapes with a soft shadow below, a
-// darker lip at the bottom and a glossy highlight on top).
+// The game's look in one place: the shared colours (each raised element's
+// four colours are its Tone) and the few recipes every sprite is made from:
+// chunky outlined shapes with a soft shadow below, a darker lip at the
+// bottom and a glossy highlight on top.
 
 #include "Canvas.h"
 
 namespace uiart {
 
 namespace palette {
-inline constexpr Rgba navy = Hex(0x171a46);
-inline constexpr Rgba indigo = Hex(0x2d2f86);
-inline constexpr Rgba violet = Hex(0x4b3fb8);
-inline constexpr Rgba ink = Hex(0x1f1d4f);         // outlines of light things
-inline constexpr Rgba shadow = Hex(0x0c0a2a);      // drop shadows
-inline constexpr Rgba cream = Hex(0xfff9ef);
-inline constexpr Rgba paper = Hex(0xe9eefb);
+inline constexpr Rgba ink = Hex(0x1f1d4f);    // outlines of light things
+inline constexpr Rgba shadow = Hex(0x0c0a2a); // drop shadows
 inline constexpr Rgba gold = Hex(0xffc21a);
-inline constexpr Rgba orange = Hex(0xff8f1f);
-inline constexpr Rgba green = Hex(0x5fd33a);
 inline constexpr Rgba sky = Hex(0x3bb4ff);
 inline constexpr Rgba red = Hex(0xf2453d);
-inline constexpr Rgba steel = Hex(0xa9b2cf);
-inline constexpr Rgba asphalt = Hex(0x3a3f6e);
 } // namespace palette
 
 // The four colours of a raised, glossy element.
