@@ -20,9 +20,12 @@
 #include <new>
 #include <string>
 
-namespace {
+// Every benchmark that counts allocations reads this one counter (a program
+// has only one operator new).
+namespace bench {
 std::atomic<long long> allocations{0};
-} // namespace
+} // namespace bench
+using bench::allocations;
 
 // Counts every allocation of the bench program; only deltas around the
 // measured frames are reported. GCC takes the replaced pair for a mismatch
