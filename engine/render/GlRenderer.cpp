@@ -46,6 +46,8 @@ void NormalMatrix(const Mat4& world, float out[9])
 
 Vec3 Translation(const Mat4& m) { return {m.m[12], m.m[13], m.m[14]}; }
 
+bool CoversAll(const ViewportRect& r) { return r.x <= 0 && r.y <= 0 && r.x + r.w >= 1 && r.y + r.h >= 1; }
+
 const char* GlErrorName(GLenum e)
 {
     switch (e) {
@@ -204,9 +206,15 @@ void GlRenderer::Impl::RenderCamera(const RenderQueue::CameraItem& item, int scr
 
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(x0, y0, pw, ph);
-    // Clears ignore the viewport; the scissor keeps them inside it.
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(x0, y0, pw, ph);
+    // Clears ignore the viewport; the scissor keeps them inside it (and costs
+    // a slower clear, so only when the camera has part of the target).
+    const bool part = x0 > 0 || y0 > 0 || pw < tw || ph < th;
+    if (part) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x0, y0, pw, ph);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
     glDepthMask(GL_TRUE);
     if (cam.clearFlags == CameraClear::SolidColor) {
         const Color& bg = cam.backgroundColor;
@@ -358,8 +366,17 @@ void GlRenderer::Render(const Scene& scene, const UiDrawList& uiList, int width,
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Start from black unless the first camera on the screen clears all of it anyway.
+    const Camera* first = nullptr;
+    for (const auto& cam : d.queue.cameras)
+        if (!cam.camera->targetTexture) {
+            first = cam.camera;
+            break;
+        }
+    if (!first || !CoversAll(first->rect) || first->clearFlags != CameraClear::SolidColor) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
 
     for (const auto& cam : d.queue.cameras) d.RenderCamera(cam, width, height);
 

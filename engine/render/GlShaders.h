@@ -1,5 +1,9 @@
 #pragma once
-// The renderer's shaders (GLSL ES 3.00, renderer-internal). Every fragment
+// The renderer's shaders (GLSL ES 3.00, renderer-internal). What changes
+// from draw to draw (matrices, the material colour) is a vertex-stage
+// uniform: llvmpipe copies the fragment stage's constants for every draw in
+// which they change, which made a colour per draw cost about four times the
+// draw itself. Every fragment
 // shader writes premultiplied colour, and blending is ONE, ONE_MINUS_SRC_ALPHA
 // throughout: straight-alpha pictures are premultiplied here, render targets
 // already are, and writing alpha 0 makes the same blend additive.
@@ -14,6 +18,7 @@ layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
 uniform mat4 uMvp;
 uniform mat3 uNormalMatrix;
+uniform vec4 uColor;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
@@ -21,7 +26,7 @@ void main() {
     gl_Position = uMvp * vec4(aPosition, 1.0);
     vNormal = uNormalMatrix * aNormal;
     vUv = aUv;
-    vColor = aColor;
+    vColor = aColor * uColor;
 }
 )";
 
@@ -32,7 +37,6 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
-uniform vec4 uColor;
 uniform int uLit;
 uniform int uBlend;
 uniform vec3 uToLight;
@@ -40,7 +44,7 @@ uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 out vec4 fragColor;
 void main() {
-    vec4 c = texture(uTexture, vUv) * uColor * vColor;
+    vec4 c = texture(uTexture, vUv) * vColor;
     if (uLit != 0) {
         vec3 n = normalize(vNormal);
         if (!gl_FrontFacing) n = -n;
@@ -60,6 +64,7 @@ uniform mat4 uViewProjection;
 uniform mat4 uModel;
 uniform vec3 uRight;
 uniform vec3 uUp;
+uniform vec4 uColor;
 out vec2 vUv;
 out vec4 vColor;
 void main() {
@@ -67,7 +72,7 @@ void main() {
     vec3 p = center + (uRight * aCorner.x + uUp * aCorner.y) * aCenterSize.w;
     gl_Position = uViewProjection * vec4(p, 1.0);
     vUv = vec2(aCorner.x + 0.5, 0.5 - aCorner.y);
-    vColor = aColor;
+    vColor = aColor * uColor;
 }
 )";
 
@@ -76,11 +81,10 @@ precision mediump float;
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
-uniform vec4 uColor;
 uniform int uBlend;
 out vec4 fragColor;
 void main() {
-    vec4 c = texture(uTexture, vUv) * vColor * uColor;
+    vec4 c = texture(uTexture, vUv) * vColor;
     fragColor = vec4(c.rgb * c.a, uBlend == 2 ? 0.0 : c.a);
 }
 )";
@@ -100,6 +104,9 @@ void main() {
 }
 )";
 
+// A uv below zero marks a plain-colour quad, so it can join the draw call of
+// whatever picture comes before or after it. The picture is sampled either
+// way, outside the branch, where its mip level is well defined.
 inline constexpr const char* kUiFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
@@ -109,7 +116,9 @@ uniform int uPremultiplied;
 out vec4 fragColor;
 void main() {
     vec4 t = texture(uTexture, vUv);
-    if (uPremultiplied != 0) {
+    if (vUv.x < -0.5) {
+        fragColor = vec4(vColor.rgb * vColor.a, vColor.a);
+    } else if (uPremultiplied != 0) {
         fragColor = vec4(t.rgb * vColor.rgb * vColor.a, t.a * vColor.a);
     } else {
         vec4 c = t * vColor;

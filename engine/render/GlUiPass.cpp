@@ -72,15 +72,24 @@ int GlUiPass::Draw(const UiDrawList& list, GlTextureCache& textures, int width, 
     scratch.clear();
     batches.clear();
     for (const UiQuad& q : list.quads) {
-        const GlTexture tex = textures.Get(q.image);
-        if (batches.empty() || batches.back().texture.id != tex.id || batches.back().texture.premultiplied != tex.premultiplied ||
-            !SameClip(batches.back().clip, q.clip))
+        const bool plain = q.image == nullptr;
+        const GlTexture tex = plain ? GlTexture{} : textures.Get(q.image);
+        // A plain quad fits any batch with its clip; a picture fits a batch of
+        // the same picture, or one that so far has only plain quads.
+        Batch* open = batches.empty() ? nullptr : &batches.back();
+        const bool fits = open && SameClip(open->clip, q.clip) &&
+                          (plain || open->texture.id == 0 || (open->texture.id == tex.id && open->texture.premultiplied == tex.premultiplied));
+        if (!fits) {
             batches.push_back({tex, q.clip, static_cast<int>(scratch.size() / 4), 0});
-        ++batches.back().quadCount;
+            open = &batches.back();
+        } else if (!plain && open->texture.id == 0) {
+            open->texture = tex;
+        }
+        ++open->quadCount;
         const std::uint8_t c[4] = {Byte(q.color.r), Byte(q.color.g), Byte(q.color.b), Byte(q.color.a)};
         for (int k = 0; k < 4; ++k) {
-            const float v = tex.flipV ? 1 - q.uv[k].y : q.uv[k].y;
-            scratch.push_back({{q.corners[k].x, q.corners[k].y}, {q.uv[k].x, v}, {c[0], c[1], c[2], c[3]}});
+            const Vec2 uv = plain ? Vec2{-1, -1} : Vec2{q.uv[k].x, tex.flipV ? 1 - q.uv[k].y : q.uv[k].y};
+            scratch.push_back({{q.corners[k].x, q.corners[k].y}, {uv.x, uv.y}, {c[0], c[1], c[2], c[3]}});
         }
     }
     EnsureIndices(list.quads.size());
@@ -113,7 +122,7 @@ int GlUiPass::Draw(const UiDrawList& list, GlTextureCache& textures, int width, 
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
-        glBindTexture(GL_TEXTURE_2D, b.texture.id);
+        glBindTexture(GL_TEXTURE_2D, b.texture.id ? b.texture.id : textures.White());
         glUniform1i(uPremultiplied, b.texture.premultiplied ? 1 : 0);
         glDrawElements(GL_TRIANGLES, b.quadCount * 6, GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(static_cast<std::size_t>(b.firstQuad) * 6 * sizeof(std::uint32_t)));

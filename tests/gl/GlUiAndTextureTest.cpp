@@ -66,6 +66,19 @@ TEST_F(GlTest, UiBlendsStraightAlphaAndTints)
     EXPECT_PIXEL(0.75f, 0.5f, 127, 128, 0);
 }
 
+TEST_F(GlTest, PlainQuadsShareTheDrawCallOfAPictureAndKeepTheirOrder)
+{
+    const Image checker = Checker();
+    ui.quads = {Quad(0, 0, kWidth, kHeight, Color::White(), &checker), Quad(8, 8, 48, 80, {0, 0, 0, 1}),
+                Quad(16, 16, 32, 64, Color::White(), &checker), Quad(28, 44, 8, 8, {1, 1, 0, 1})};
+    Draw();
+    EXPECT_EQ(renderer->Stats().drawCalls, 1);
+    EXPECT_PIXEL(0.05f, 0.05f, 255, 0, 0);   // the big picture's red corner
+    EXPECT_PIXEL(0.2f, 0.5f, 0, 0, 0);       // the black frame over it
+    EXPECT_PIXEL(0.35f, 0.25f, 255, 0, 0);   // the small picture over the frame
+    EXPECT_PIXEL(0.5f, 0.5f, 255, 255, 0);   // the yellow square on top
+}
+
 TEST_F(GlTest, TexturesMapTopLeftFirstOnUiAndMeshes)
 {
     const Image checker = Checker();
