@@ -1,6 +1,9 @@
 #include "game/app/ComponentTypes.h"
 
+#include "game/app/GameMain.h"
 #include "game/app/GameMgr.h"
+#include "game/data/PlayerDate.h"
+#include "game/ui/BaseLoopList.h"
 #include "game/ui/UIMgr.h"
 #include "game/ui/UIResource.h"
 
@@ -16,7 +19,10 @@ void RegisterComponentTypes(engine::ComponentRegistry& registry)
     // template naming a type nobody registered fails its load.
     engine::RegisterGuiComponents(registry);
 
+    registry.Register<GameMain>("GameMain");
     registry.Register<GameMgr>("GameMgr");
+    registry.Register<PlayerDate>("PlayerDate");
+    registry.Register<BaseLoopList>("BaseLoopList", BaseLoopList::ReadSettings);
     registry.Register<UIResource>("UIResource");
     registry.Register<UIMgr>("UIMgr", [](UIMgr& mgr, engine::ComponentEntry& entry) {
         entry.NodeRef("uiRoot", [&mgr](engine::Node& node) { mgr.uiRoot = &node; });

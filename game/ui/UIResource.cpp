@@ -1,5 +1,6 @@
 #include "game/ui/UIResource.h"
 
+#include "game/garage/MainUI.h"
 #include "game/ui/GuideUI.h"
 #include "game/ui/LevelUI.h"
 #include "game/ui/LoadingUI.h"
@@ -18,8 +19,8 @@ UIBase* UIResource::AddComponent(engine::Node& go, UIType tp)
     case UIType::GuideUI: return &go.AddComponent<GuideUI>();
     case UIType::LevelUI: return &go.AddComponent<LevelUI>();
     case UIType::PauseUI: return &go.AddComponent<PauseUI>();
+    case UIType::MainUI: return &go.AddComponent<MainUI>();
     // Screens whose classes arrive with the garage, the race and the reward panels.
-    case UIType::MainUI:
     case UIType::CarChooseUI:
     case UIType::BoxRewardUI:
     case UIType::PowerUI:
