@@ -1,5 +1,6 @@
 #include "game/app/GameAutomation.h"
 
+#include "game/app/AutomationSections.h"
 #include "game/app/GameLoop.h"
 #include "game/ui/TipsUI.h"
 #include "game/ui/UIMgr.h"
@@ -103,6 +104,7 @@ GameAutomation::GameAutomation(engine::World& w, GameLoop& l, engine::OffsetUtcC
     : world(w), loop(l), clock(c), headless(h)
 {
     if (!world.FindService<engine::StateSections>()) world.SetService(std::make_unique<engine::StateSections>());
+    AddGameStateSections(world, world.GetService<engine::StateSections>());
     Register();
 }
 
