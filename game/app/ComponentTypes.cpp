@@ -3,7 +3,6 @@
 #include "game/app/GameMain.h"
 #include "game/app/GameMgr.h"
 #include "game/data/PlayerDate.h"
-#include "game/ui/BaseLoopList.h"
 #include "game/ui/UIMgr.h"
 #include "game/ui/UIResource.h"
 
@@ -22,7 +21,6 @@ void RegisterComponentTypes(engine::ComponentRegistry& registry)
     registry.Register<GameMain>("GameMain");
     registry.Register<GameMgr>("GameMgr");
     registry.Register<PlayerDate>("PlayerDate");
-    registry.Register<BaseLoopList>("BaseLoopList", BaseLoopList::ReadSettings);
     registry.Register<UIResource>("UIResource");
     registry.Register<UIMgr>("UIMgr", [](UIMgr& mgr, engine::ComponentEntry& entry) {
         entry.NodeRef("uiRoot", [&mgr](engine::Node& node) { mgr.uiRoot = &node; });
