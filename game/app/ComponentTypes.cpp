@@ -1,5 +1,6 @@
 #include "game/app/ComponentTypes.h"
 
+#include "game/ads/GoogleMobileAdsMgr.h"
 #include "game/app/GameMain.h"
 #include "game/app/GameMgr.h"
 #include "game/data/PlayerDate.h"
@@ -20,6 +21,7 @@ void RegisterComponentTypes(engine::ComponentRegistry& registry)
 
     registry.Register<GameMain>("GameMain");
     registry.Register<GameMgr>("GameMgr");
+    registry.Register<GoogleMobileAdsMgr>("GoogleMobileAdsMgr");
     registry.Register<PlayerDate>("PlayerDate");
     registry.Register<UIResource>("UIResource");
     registry.Register<UIMgr>("UIMgr", [](UIMgr& mgr, engine::ComponentEntry& entry) {

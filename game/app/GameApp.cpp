@@ -2,6 +2,8 @@
 
 #include "game/app/ComponentTypes.h"
 
+#include "engine/adnet/AdSettings.h"
+#include "engine/adnet/SimulatedAdNetwork.h"
 #include "engine/audio/SdlAudioDevice.h"
 #include "engine/audio/SilentAudioDevice.h"
 #include "engine/cloud/CloudSettings.h"
@@ -61,6 +63,10 @@ void InstallGameServices(engine::World& world, GameServices services)
         }
     }
     world.SetService<engine::AdvertisingIdSource>(std::move(services.advertisingId));
+
+    const engine::AdSettings& adSettings = world.SetService(std::make_unique<engine::AdSettings>(engine::AdSettings::Load()));
+    if (!services.adNetwork) services.adNetwork = std::make_unique<engine::SimulatedAdNetwork>(world, adSettings);
+    world.SetService<engine::AdNetwork>(std::move(services.adNetwork));
 }
 
 engine::Node& LoadStartScene(engine::World& world)

@@ -3,6 +3,7 @@
 // The executable and the tests build the game the same way; tests swap in
 // their own services (a memory store, a fixed clock) through GameServices.
 
+#include "engine/adnet/AdNetwork.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/cloud/CloudStore.h"
 #include "engine/platform/AdvertisingId.h"
@@ -38,12 +39,14 @@ struct GameServices {
     std::unique_ptr<engine::CloudStore> cloud;
     std::unique_ptr<engine::AdvertisingIdSource> advertisingId;
     std::unique_ptr<engine::AudioDevice> audio;
+    std::unique_ptr<engine::AdNetwork> adNetwork;
 };
 
 // Installs the template store (with every component type), sprites and
-// pictures, audio, the UI system, the save store, the cloud store and the
-// advertising id into world. A save store that cannot be opened is logged
-// and recorded as a StorageOpenFailure service instead.
+// pictures, audio, the UI system, the save store, the cloud store, the
+// advertising id and the ad network with its settings into world. A save
+// store that cannot be opened is logged and recorded as a
+// StorageOpenFailure service instead.
 void InstallGameServices(engine::World& world, GameServices services);
 
 // The start scene's template path.
