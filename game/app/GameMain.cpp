@@ -42,12 +42,20 @@ void GameMain::OnDestroy()
 
 void GameMain::AdmobInit()
 {
+    GoogleMobileAdsMgr* ads = GoogleMobileAdsMgr::Ins;
+    if (!ads) {
+        engine::log::Warn("GameMain::AdmobInit(): the start scene has no GoogleMobileAdsMgr");
+        return;
+    }
     try {
-        if (!GoogleMobileAdsMgr::Ins) throw std::logic_error("the start scene has no GoogleMobileAdsMgr");
-        GoogleMobileAdsMgr::Ins->Init();
-        GoogleMobileAdsMgr::Ins->GetAdId();
+        ads->Init();
     } catch (const std::exception& e) {
-        // The data load asks for the identifier again inside its own guard.
+        engine::log::Warn("GameMain::AdmobInit(): {}", e.what());
+    }
+    try {
+        ads->GetAdId();
+    } catch (const std::exception& e) {
+        // The data load asks for the identifier again, inside its own guard.
         engine::log::Warn("GameMain::AdmobInit(): {}", e.what());
     }
 }
