@@ -124,6 +124,7 @@ public:
 private:
     friend class Scene;
     friend class Component;
+    friend class TemplateStore;
     Node(Scene& scene, std::string name);
 
     Component& Attach(std::unique_ptr<Component> component);
@@ -142,6 +143,10 @@ private:
     Vec3 localPosition;
     Quat localRotation;
     Vec3 localScale = Vec3::One();
+    // Set by TemplateStore on the root of each instance it builds (a nested
+    // template's root too): the template, so that the instance can be built
+    // again by InstantiateCopy. Empty for nodes made in code.
+    std::shared_ptr<const void> templateSource;
 };
 
 } // namespace engine

@@ -18,6 +18,7 @@ namespace {
 
 constexpr const char* kLoad = "TemplateStore::Load";
 constexpr const char* kInstantiate = "TemplateStore::Instantiate";
+constexpr const char* kInstantiateCopy = "TemplateStore::InstantiateCopy";
 // ComponentEntry keeps one bit per member of an entry.
 constexpr std::size_t kMaxEntryMembers = 64;
 
@@ -341,13 +342,47 @@ Node& TemplateStore::Instantiate(std::string_view path, Node* parent)
     if (parent && parent->IsDestroyed())
         throw std::logic_error(std::string(kInstantiate) + "(): parent '" + parent->Name() + "' is being destroyed");
 
+    return BuildGuarded(*tpl, [&](BuildState& state) {
+        Node& root = BuildInstance(tpl, nullptr, parent, 0, state, nullptr);
+        root.SetName(tpl->name + std::string(kCloneSuffix));
+    });
+}
+
+bool TemplateStore::CanInstantiateCopy(const Node& node) { return node.templateSource != nullptr; }
+
+Node& TemplateStore::InstantiateCopy(const Node& original, Node* parent)
+{
+    if (!original.templateSource)
+        throw std::logic_error(std::string(kInstantiateCopy) + "(): node '" + original.Name() +
+                               "' is not the root of a template instance");
+    if (parent && parent->IsDestroyed())
+        throw std::logic_error(std::string(kInstantiateCopy) + "(): parent '" + parent->Name() + "' is being destroyed");
+
+    const auto tpl = std::static_pointer_cast<const Template>(original.templateSource);
+    return BuildGuarded(*tpl, [&](BuildState& state) {
+        Node& node = world.GetScene().CreateNode(original.Name() + std::string(kCloneSuffix), parent);
+        state.root = &node;
+        node.templateSource = tpl;
+        node.SetLayer(original.Layer());
+        node.SetActive(original.ActiveSelf());
+        BuildContents(*tpl, tpl->root, node, node, original.Layer(), state, nullptr);
+        ResolveRefs(state, 0);
+        // After the components: a placement they set (an anchored position)
+        // gives way to the original's.
+        node.SetLocalPosition(original.LocalPosition());
+        node.SetLocalRotation(original.LocalRotation());
+        node.SetLocalScale(original.LocalScale());
+    });
+}
+
+Node& TemplateStore::BuildGuarded(const Template& tpl, const std::function<void(BuildState&)>& build)
+{
     BuildState state;
     bool built = false;
     try {
         Scene::AwakeBatch batch(world.GetScene());
         try {
-            Node& root = BuildInstance(*tpl, nullptr, parent, 0, state, nullptr);
-            root.SetName(tpl->name + std::string(kCloneSuffix));
+            build(state);
             built = true;
         } catch (...) {
             if (state.root) Discard(*state.root);
@@ -360,18 +395,21 @@ Node& TemplateStore::Instantiate(std::string_view path, Node* parent)
         try {
             throw;
         } catch (const std::exception& e) {
-            throw TemplateError(kInstantiate, tpl->path, std::string("an Awake of the instance failed: ") + e.what());
+            throw TemplateError(kInstantiate, tpl.path, std::string("an Awake of the instance failed: ") + e.what());
         }
     }
     return *state.root;
 }
 
-Node& TemplateStore::BuildInstance(const Template& tpl, const NodeSpec* reference, Node* parent, int inheritedLayer,
-                                   BuildState& state, const template_detail::Trail* trail)
+Node& TemplateStore::BuildInstance(const std::shared_ptr<const Template>& tplPtr, const NodeSpec* reference,
+                                   Node* parent, int inheritedLayer, BuildState& state,
+                                   const template_detail::Trail* trail)
 {
+    const Template& tpl = *tplPtr;
     const NodeSpec& spec = tpl.root;
     Node& node = world.GetScene().CreateNode(reference ? reference->name : tpl.name, parent);
     if (!state.root) state.root = &node;
+    node.templateSource = tplPtr;
 
     // A nested template's reference replaces what it names of the root.
     const NodeSpec* ref = reference;
@@ -410,7 +448,7 @@ void TemplateStore::BuildContents(const Template& tpl, const NodeSpec& spec, Nod
     for (const NodeSpec& childSpec : spec.children) {
         if (childSpec.nested) {
             const template_detail::Trail inner{tpl.path, childSpec.path, trail};
-            BuildInstance(*childSpec.nested, &childSpec, &node, layer, state, &inner);
+            BuildInstance(childSpec.nested, &childSpec, &node, layer, state, &inner);
             continue;
         }
         Node& child = world.GetScene().CreateNode(childSpec.name, &node);

@@ -49,6 +49,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/TemplateError.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -87,6 +88,18 @@ public:
     // destroyed, no component of it ever wakes) and TemplateError is thrown.
     Node& Instantiate(std::string_view path, Node* parent = nullptr);
 
+    // Another instance of the template that `original` is the root of (a
+    // node Instantiate returned, or the root of a nested template inside
+    // one), under parent, named "<original's name>(Clone)". The new root
+    // takes the original's active flag, layer and local transform as they
+    // are now; its children, components and their properties come from the
+    // template, so changes made to the original's contents since it was
+    // built are not copied. Built like Instantiate (one AwakeBatch, nothing
+    // left behind on failure). Throws std::logic_error for a node that is
+    // not such a root (CanInstantiateCopy), TemplateError when building fails.
+    Node& InstantiateCopy(const Node& original, Node* parent = nullptr);
+    static bool CanInstantiateCopy(const Node& node);
+
     // The name with every "(Clone)" removed, as callers that key objects by
     // their template's name want it.
     static std::string WithoutCloneSuffix(std::string name);
@@ -100,8 +113,11 @@ private:
 
     std::shared_ptr<const Template> LoadShared(std::string_view path);
     std::shared_ptr<const Template> Parse(const std::string& path);
-    Node& BuildInstance(const Template& tpl, const NodeSpec* reference, Node* parent, int inheritedLayer,
-                        BuildState& state, const template_detail::Trail* trail);
+    // Runs build inside one AwakeBatch; on failure discards what it built
+    // and throws TemplateError naming the template.
+    Node& BuildGuarded(const Template& tpl, const std::function<void(BuildState&)>& build);
+    Node& BuildInstance(const std::shared_ptr<const Template>& tpl, const NodeSpec* reference, Node* parent,
+                        int inheritedLayer, BuildState& state, const template_detail::Trail* trail);
     void BuildContents(const Template& tpl, const NodeSpec& spec, Node& node, Node& instanceRoot, int layer,
                        BuildState& state, const template_detail::Trail* trail);
     // Hands the instance's node references their targets and drops them.

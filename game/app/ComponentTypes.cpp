@@ -6,6 +6,7 @@
 #include "game/data/PlayerDate.h"
 #include "game/ui/UIMgr.h"
 #include "game/ui/UIResource.h"
+#include "game/ui/BaseLoopList.h"
 
 #include "engine/gui/GuiComponentTypes.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -23,6 +24,7 @@ void RegisterComponentTypes(engine::ComponentRegistry& registry)
     registry.Register<GameMgr>("GameMgr");
     registry.Register<GoogleMobileAdsMgr>("GoogleMobileAdsMgr");
     registry.Register<PlayerDate>("PlayerDate");
+    registry.Register<BaseLoopList>("BaseLoopList", BaseLoopList::ReadSettings);
     registry.Register<UIResource>("UIResource");
     registry.Register<UIMgr>("UIMgr", [](UIMgr& mgr, engine::ComponentEntry& entry) {
         entry.NodeRef("uiRoot", [&mgr](engine::Node& node) { mgr.uiRoot = &node; });
