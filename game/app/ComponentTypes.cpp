@@ -4,9 +4,9 @@
 #include "game/app/GameMain.h"
 #include "game/app/GameMgr.h"
 #include "game/data/PlayerDate.h"
+#include "game/ui/BaseLoopList.h"
 #include "game/ui/UIMgr.h"
 #include "game/ui/UIResource.h"
-#include "game/ui/BaseLoopList.h"
 
 #include "engine/gui/GuiComponentTypes.h"
 #include "engine/scene/ComponentRegistry.h"
