@@ -3,13 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 using namespace engine;
 
 TEST(ImageCache, RoundTripsPngAndCachesByPath)
 {
-    const auto root = std::filesystem::temp_directory_path() / "dg-image-cache-test";
+    const auto root = std::filesystem::temp_directory_path() / ("dg-image-cache-test-" + std::to_string(getpid()));
     std::filesystem::create_directories(root / "Texture");
     Image img;
     img.width = 2;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
@@ -173,7 +175,7 @@ TEST(Template, WholeInstanceExistsBeforeAnyAwakeAndEveryAwakeBeforeAnyStart)
 
 TEST(Template, LoadsOnceAndKeepsItParsed)
 {
-    const auto dir = std::filesystem::temp_directory_path() / "dg-template-cache-test";
+    const auto dir = std::filesystem::temp_directory_path() / ("dg-template-cache-test-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir / "Prefab");
     std::ofstream(dir / "Prefab" / "Once.json") << R"({ "name": "Once", "children": [ { "name": "a" } ] })";
 
@@ -302,7 +304,7 @@ TEST(Template, PropertyReadersAreStrict)
         {"enum", "\"Fast\"", "expected one of \"slow\", \"fast\", got \"Fast\""},
         {"ref", "\"\"", "expected a node path"},
     };
-    const auto dir = std::filesystem::temp_directory_path() / "dg-template-reader-test";
+    const auto dir = std::filesystem::temp_directory_path() / ("dg-template-reader-test-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir / "Prefab");
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.as) + " " + c.value);

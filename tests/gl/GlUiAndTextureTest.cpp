@@ -5,6 +5,7 @@
 #include "engine/scene/Layers.h"
 
 #include <filesystem>
+#include <unistd.h>
 
 using namespace engine;
 using namespace gltest;
@@ -158,7 +159,7 @@ TEST_F(GlTest, ScreenshotWritesAnOpaquePngOfTheDrawableSize)
     // A half-transparent quad leaves alpha below 1 in the framebuffer; the file is opaque anyway.
     ui.quads = {Quad(0, 0, 8, 8, {0, 1, 0, 0.5f})};
     renderer->Render(GetScene(), ui, kWidth, kHeight);
-    const auto file = std::filesystem::temp_directory_path() / "dg-gl-screenshot-test.png";
+    const auto file = std::filesystem::temp_directory_path() / ("dg-gl-screenshot-test-" + std::to_string(getpid()) + ".png");
     std::filesystem::remove(file);
     renderer->Screenshot(file);
     const Image shot = LoadImageFile(file);

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -35,7 +37,7 @@ protected:
     }
     void Write(const std::string& name, const std::string& json) { std::ofstream(root / ("Prefab/UI/" + name + ".json")) << json; }
 
-    std::filesystem::path root = std::filesystem::temp_directory_path() / "dg-gui-templates";
+    std::filesystem::path root = std::filesystem::temp_directory_path() / ("dg-gui-templates-" + std::to_string(getpid()));
     World world{WorldDef{root, 1, nullptr}};
     UiSystem& ui = UiSystem::Install(world);
     TemplateStore& templates = world.SetService(std::make_unique<TemplateStore>(world));

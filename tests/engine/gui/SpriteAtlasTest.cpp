@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -31,7 +33,7 @@ std::string Message(const std::function<void()>& f)
 
 TEST(SpriteAtlasTest, LoadsSpritesFromASheetBesideItsPicture)
 {
-    const auto root = std::filesystem::temp_directory_path() / "dg-gui-atlas";
+    const auto root = std::filesystem::temp_directory_path() / ("dg-gui-atlas-" + std::to_string(getpid()));
     std::filesystem::create_directories(root / "Texture/Atlas");
     engine::SavePng(Picture(256, 128), root / "Texture/Atlas/Car.png");
     std::ofstream(root / "Texture/Atlas/Car.json") << R"({"image": "Car.png", "sprites": {
