@@ -14,7 +14,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <exception>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -70,17 +72,18 @@ bool IsWholeNumber(std::string_view text, std::int64_t& out)
     return ec == std::errc() && ptr == end && !text.empty();
 }
 
+std::string Outside(std::int64_t v, std::int64_t low, std::int64_t high)
+{
+    if (v >= low && v <= high) return {};
+    return fmt::format("is {}, outside {}..{}", v, low, high);
+}
+
 // Why the game could not live with a restored value; empty when it can.
 // Zero stands for "never set" where the player data reads it as 1, so it
 // passes; everything that would later break a table lookup, an amount of
 // money or a time calculation does not.
 std::string Unusable(std::string_view key, const JsonNode& value)
 {
-    const auto outside = [](std::int64_t v, std::int64_t low, std::int64_t high) {
-        return v < low || v > high ? "is " + std::to_string(v) + ", outside " + std::to_string(low) + ".." +
-                                         std::to_string(high)
-                                   : std::string();
-    };
     if (key == "Gold" || key == "Diamond" || key == "VideoGetGold" || key == "OffLineGetGold") {
         const double v = value.AsDouble();
         if (!std::isfinite(static_cast<float>(v))) return "does not fit a float";
@@ -91,9 +94,9 @@ std::string Unusable(std::string_view key, const JsonNode& value)
         if (!std::isfinite(static_cast<float>(value.AsDouble()))) return "does not fit a float";
         return {};
     }
-    if (key == "UnlockCarLevel" || key == "RanBuyCarId") return outside(value.AsInt(), 0, Const::carLevelMax);
+    if (key == "UnlockCarLevel" || key == "RanBuyCarId") return Outside(value.AsInt(), 0, Const::carLevelMax);
     if (key == "RoadId" || key == "CarAllLevel" || key == "CarPosUnlockLevel")
-        return outside(value.AsInt(), 0, INT32_MAX);
+        return Outside(value.AsInt(), 0, std::numeric_limits<std::int32_t>::max());
     if (key == "CarModelId") {
         const std::string& v = value.AsString();
         if (v.empty() || v == "0" || PlayerDate::IsCarLevelText(v)) return {};
