@@ -40,8 +40,7 @@ TEST(AutomationE2E, StartUpReachesTheStoreAndTheQuitPathSaves)
     const auto home = FreshHome("save");
     {
         GameProcess game(home, {kAdId});
-        game.Send(R"({"cmd":"wait","seconds":1})");
-        auto state = game.Send(R"({"cmd":"state"})");
+        auto state = game.WaitForStartUp();
         ASSERT_EQ(state["ok"], true);
         EXPECT_EQ(state["db"]["isInit"], true);
         EXPECT_EQ(state["db"]["cloud"], "local");
@@ -53,8 +52,7 @@ TEST(AutomationE2E, StartUpReachesTheStoreAndTheQuitPathSaves)
     {
         // The next launch finds the saved user id: local data now exists.
         GameProcess game(home, {kAdId});
-        game.Send(R"({"cmd":"wait","seconds":1})");
-        auto state = game.Send(R"({"cmd":"state"})");
+        auto state = game.WaitForStartUp();
         EXPECT_NE(state["player"]["UserId"], "");
         EXPECT_EQ(state["db"]["isInit"], true);
         game.Send(R"({"cmd":"quit"})");

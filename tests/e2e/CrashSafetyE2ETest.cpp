@@ -24,14 +24,7 @@ TEST(CrashSafetyE2E, EveryRestartAfterAKillFindsACompleteSave)
     std::string userId;
     for (int round = 0; round < rounds; ++round) {
         GameProcess game(home, args);
-        // The storage start-up answers through a worker thread: give it frames.
-        GameProcess::Json state;
-        for (int i = 0; i < 300; ++i) {
-            game.Send(R"({"cmd":"frames","n":2})");
-            state = game.Send(R"({"cmd":"state"})");
-            if (state["db"]["isInit"] == true) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        const GameProcess::Json state = game.WaitForStartUp();
         ASSERT_EQ(state["db"]["storeOpen"], true) << "round " << round;
         ASSERT_EQ(state["db"]["isInit"], true) << "round " << round;
         const auto& player = state["player"];

@@ -77,6 +77,17 @@ GameProcess::Json GameProcess::Send(const std::string& line, std::chrono::millis
     }
 }
 
+GameProcess::Json GameProcess::WaitForStartUp(std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        Send(R"({"cmd":"frames","n":2})");
+        Json state = Send(R"({"cmd":"state"})");
+        if (state["db"]["isInit"] == true || std::chrono::steady_clock::now() > deadline) return state;
+        usleep(2000);
+    }
+}
+
 int GameProcess::Wait(std::chrono::milliseconds limit)
 {
     if (toChild >= 0) {

@@ -26,6 +26,9 @@ public:
     // Sends one line without waiting for its reply.
     void Post(const std::string& line);
     Json SendJson(const Json& request) { return Send(request.dump()); }
+    // Runs frames until the storage start-up has finished (it answers through
+    // a worker thread, so this waits in real time too); returns the state.
+    Json WaitForStartUp(std::chrono::milliseconds limit = std::chrono::seconds(20));
     // Closes stdin and waits for the exit code.
     int Wait(std::chrono::milliseconds limit = std::chrono::seconds(30));
     // SIGKILL now.
