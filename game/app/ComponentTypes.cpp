@@ -4,11 +4,18 @@
 #include "game/app/GameMain.h"
 #include "game/app/GameMgr.h"
 #include "game/data/PlayerDate.h"
+#include "game/driving/CameraAdapt.h"
+#include "game/driving/CameraController.h"
+#include "game/driving/CameraDepthController.h"
+#include "game/driving/Rotate.h"
+#include "game/driving/ShadowCasterController.h"
+#include "game/driving/TouchTool.h"
 #include "game/ui/BaseLoopList.h"
 #include "game/ui/UIMgr.h"
 #include "game/ui/UIResource.h"
 
 #include "engine/gui/GuiComponentTypes.h"
+#include "engine/render/RenderComponentTypes.h"
 #include "engine/scene/ComponentRegistry.h"
 
 namespace game {
@@ -19,11 +26,18 @@ void RegisterComponentTypes(engine::ComponentRegistry& registry)
     // ones (UI widgets, colliders, renderers) and game ones alike, so that a
     // template naming a type nobody registered fails its load.
     engine::RegisterGuiComponents(registry);
+    engine::RegisterRenderComponents(registry);
 
     registry.Register<GameMain>("GameMain");
     registry.Register<GameMgr>("GameMgr");
     registry.Register<GoogleMobileAdsMgr>("GoogleMobileAdsMgr");
     registry.Register<PlayerDate>("PlayerDate");
+    registry.Register<CameraController>("CameraController");
+    registry.Register<CameraAdapt>("CameraAdapt", CameraAdapt::ReadSettings);
+    registry.Register<CameraDepthController>("CameraDepthController", CameraDepthController::ReadSettings);
+    registry.Register<ShadowCasterController>("ShadowCasterController", ShadowCasterController::ReadSettings);
+    registry.Register<Rotate>("Rotate");
+    registry.Register<TouchTool>("TouchTool", TouchTool::ReadSettings);
     registry.Register<BaseLoopList>("BaseLoopList", BaseLoopList::ReadSettings);
     registry.Register<UIResource>("UIResource");
     registry.Register<UIMgr>("UIMgr", [](UIMgr& mgr, engine::ComponentEntry& entry) {

@@ -1,0 +1,84 @@
+#include "game/driving/TouchTool.h"
+
+#include "engine/gui/UiSystem.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/world/World.h"
+
+namespace game {
+
+void TouchTool::ReadSettings(TouchTool& tool, engine::ComponentEntry& entry)
+{
+    tool.m_fClickTime = entry.Get<float>("m_fClickTime", tool.m_fClickTime);
+}
+
+void TouchTool::Awake()
+{
+    m_Instance = this;
+    // Hit tests seldom find more than a handful of widgets under a finger.
+    raycastResults.reserve(16);
+}
+
+void TouchTool::OnDestroy()
+{
+    if (m_Instance == this) m_Instance = nullptr;
+}
+
+void TouchTool::SetDelegete(Callback Click, Callback Press, Callback Release)
+{
+    onClick = std::move(Click);
+    onPress = std::move(Press);
+    onRelease = std::move(Release);
+}
+
+bool TouchTool::isTouch()
+{
+    auto* ui = engine::UiSystem::Find();
+    if (!ui) return false;
+    // The first finger is the lowest one still down.
+    for (int id = 0; id < engine::UiSystem::kMaxPointers; ++id)
+        if (const auto* pointer = ui->Pointer(id)) return !IsPointerOverUI(pointer->position);
+    return false;
+}
+
+bool TouchTool::IsPointerOverUI(engine::Vec2 screenPosition)
+{
+    raycastResults.clear();
+    if (auto* ui = engine::UiSystem::Find()) ui->Raycast(screenPosition, raycastResults);
+    return !raycastResults.empty();
+}
+
+void TouchTool::Call(const Callback& callback)
+{
+    // A copy, so a callback that stores new delegates does not pull itself
+    // out from under its own call.
+    if (!callback) return;
+    const Callback copy = callback;
+    copy();
+}
+
+void TouchTool::ExcuteOnPress() { Call(onPress); }
+void TouchTool::ExcuteOnRelease() { Call(onRelease); }
+void TouchTool::ExcuteOnClick() { Call(onClick); }
+
+void TouchTool::RecordClick() { m_fCurTime += engine::World::Current().Time().DeltaTime(); }
+
+void TouchTool::ClearRecordClick()
+{
+    if (m_fCurTime < m_fClickTime) ExcuteOnClick();
+    m_fCurTime = 0;
+}
+
+void TouchTool::Update(float)
+{
+    const bool t = isTouch();
+    if (t && !isPress) {
+        isPress = true;
+        ExcuteOnPress();
+    }
+    if (!t && isPress) {
+        isPress = false;
+        ExcuteOnRelease();
+    }
+}
+
+} // namespace game
