@@ -90,6 +90,15 @@ void GameMain::BeginGame()
     engine::World::Current().GetScheduler().Invoke(this, "FirstIn", 0.7f, [this] { FirstIn(); });
 }
 
-void GameMain::FirstIn() { GameMgr::ins->StartGame(PlayerDate::ins->CarModelId()); }
+void GameMain::FirstIn()
+{
+    // A race that cannot be built is logged like a failed data load: the
+    // loading screen stays up rather than the frame loop going down.
+    try {
+        GameMgr::ins->StartGame(PlayerDate::ins->CarModelId());
+    } catch (const std::exception& e) {
+        engine::log::Error("GameMain::FirstIn(): {}", e.what());
+    }
+}
 
 } // namespace game

@@ -21,7 +21,8 @@ public:
     // The garage for a returning player; otherwise the loading screen stays
     // and FirstIn follows after 0.7 s of game time.
     void BeginGame();
-    // The first race, with the current car.
+    // The first race, with the current car. A race start that fails is
+    // logged and leaves the loading screen up.
     void FirstIn();
 
 protected:
