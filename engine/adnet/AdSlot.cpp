@@ -27,6 +27,13 @@ void AdSlot::Post(Fn fn)
     });
 }
 
+bool AdSlot::Answerable() const
+{
+    // A loaded banner refreshes itself now and then; each refresh is
+    // answered like a load.
+    return state == AdState::Loading || (banner && state == AdState::Loaded);
+}
+
 void AdSlot::Attach(BannerView* b) { banner = b; }
 void AdSlot::Attach(InterstitialAd* i) { interstitial = i; }
 void AdSlot::Attach(RewardedAd* r) { rewarded = r; }
@@ -34,7 +41,7 @@ void AdSlot::Attach(RewardedAd* r) { rewarded = r; }
 void AdSlot::DeliverLoaded()
 {
     Post([this, generation = loadGeneration] {
-        if (generation != loadGeneration || state != AdState::Loading) return;
+        if (generation != loadGeneration || !Answerable()) return;
         state = AdState::Loaded;
         if (banner) {
             backend->Refresh(*this);
@@ -50,8 +57,10 @@ void AdSlot::DeliverLoaded()
 void AdSlot::DeliverFailedToLoad(AdError error)
 {
     Post([this, generation = loadGeneration, error = std::move(error)] {
-        if (generation != loadGeneration || state != AdState::Loading) return;
+        if (generation != loadGeneration || !Answerable()) return;
+        const bool wasOnScreen = OnScreen();
         state = AdState::Idle;
+        if (wasOnScreen) backend->Refresh(*this);
         if (banner) banner->onAdFailedToLoad.Invoke(error);
         else if (interstitial) interstitial->onAdFailedToLoad.Invoke(error);
         else if (rewarded) rewarded->onAdFailedToLoad.Invoke(error);

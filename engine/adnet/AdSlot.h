@@ -60,7 +60,8 @@ public:
     AdSize size;
     AdPosition position = AdPosition::Bottom;
 
-    // The backend's answers. Loads: for the load under way when called.
+    // The backend's answers. Loads: for the load under way when called (a
+    // loaded banner also takes them, as the outcome of a refresh).
     void DeliverLoaded();
     void DeliverFailedToLoad(AdError error);
     // Full-screen ads: the ad is now on screen (Opening follows).
@@ -83,6 +84,7 @@ public:
 private:
     template <typename Fn>
     void Post(Fn fn);
+    bool Answerable() const;
 
     const AdFormat format;
     const std::string adUnitId;

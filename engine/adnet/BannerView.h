@@ -4,8 +4,9 @@
 // once unless it has been hidden; Show and Hide only change that flag and
 // may be called before it has loaded.
 //
-// Events are delivered on the main thread, never from inside the call that
-// caused them.
+// A loaded banner may refresh itself: each refresh reports onAdLoaded or
+// onAdFailedToLoad again. Events are delivered on the main thread, never
+// from inside the call that caused them.
 
 #include "engine/adnet/AdEvent.h"
 #include "engine/adnet/AdTypes.h"

@@ -40,16 +40,25 @@ public:
 
 ScriptedAdNetwork::Ad::Ad(std::shared_ptr<AdSlot> s, std::shared_ptr<Backend> b) : slot(std::move(s)), backend(std::move(b)) {}
 
+namespace {
+
+bool Answerable(const ScriptedAdNetwork::Ad& ad)
+{
+    return ad.Loading() || (ad.Format() == AdFormat::Banner && ad.Loaded());
+}
+
+} // namespace
+
 bool ScriptedAdNetwork::Ad::Fill()
 {
-    if (!Loading()) return false;
+    if (!Answerable(*this)) return false;
     slot->DeliverLoaded();
     return true;
 }
 
 bool ScriptedAdNetwork::Ad::Fail(AdErrorCode code, std::string message)
 {
-    if (!Loading()) return false;
+    if (!Answerable(*this)) return false;
     slot->DeliverFailedToLoad({code, std::move(message)});
     return true;
 }

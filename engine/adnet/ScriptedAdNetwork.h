@@ -45,7 +45,8 @@ public:
         AdSize Size() const { return slot->size; }
         AdPosition Position() const { return slot->position; }
 
-        // Answer the load under way; false when no load is under way.
+        // Answer the load under way; false when no load is under way. A
+        // loaded banner takes them too, as the outcome of its refresh.
         bool Fill();
         bool Fail(AdErrorCode code = AdErrorCode::NoFill, std::string message = "scripted failure");
         // While the ad shows: the video was watched to the end; the player
