@@ -1,0 +1,24 @@
+#pragma once
+// A box: size along each local axis, centred on Center(). The floors are
+// boxes of 10 x 1 x 10 with their top at the cell's height.
+
+#include "engine/physics/Collider.h"
+
+namespace engine {
+
+class BoxCollider : public Collider {
+public:
+    BoxCollider() = default;
+    explicit BoxCollider(Vec3 size, Vec3 center = {});
+
+    Vec3 Size() const { return size; }
+    void SetSize(Vec3 value);
+
+private:
+    std::unique_ptr<btCollisionShape> MakeShape(Vec3 worldScale) const override;
+    float Volume(Vec3 worldScale) const override;
+
+    Vec3 size{1, 1, 1};
+};
+
+} // namespace engine

@@ -1,0 +1,512 @@
+#include "engine/physics/BulletWorld.h"
+
+#include "engine/physics/BodyShape.h"
+#include "engine/physics/BulletAllocator.h"
+#include "engine/physics/BulletMath.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/CollisionHandler.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/scene/Node.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+namespace engine::physics_detail {
+namespace {
+
+const Body* BodyOf(const btCollisionObject* o) { return static_cast<const Body*>(o->getUserPointer()); }
+
+// Narrow phase only for pairs that can touch now (a kinematic or sleeping
+// body next to a static floor costs nothing).
+class Dispatcher : public btCollisionDispatcher {
+public:
+    Dispatcher(btCollisionConfiguration* c, const PairRules& r) : btCollisionDispatcher(c), rules(r) {}
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override
+    {
+        if (!btCollisionDispatcher::needsCollision(a, b)) return false;
+        const Body* ba = BodyOf(a);
+        const Body* bb = BodyOf(b);
+        return ba && bb && rules.CanTouch(*ba, *bb);
+    }
+
+private:
+    const PairRules& rules;
+};
+
+// Broadphase pairs: never two static bodies (300 flush floor tiles would
+// otherwise pair with their neighbours), never across layers that do not
+// collide.
+class OverlapFilter : public btOverlapFilterCallback {
+public:
+    explicit OverlapFilter(const PairRules& r) : rules(r) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override
+    {
+        const Body* a = BodyOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
+        const Body* b = BodyOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
+        return a && b && rules.MayPair(*a, *b);
+    }
+
+private:
+    const PairRules& rules;
+};
+
+// Drag in 1/s to Bullet's damping, which keeps (1 - d)^t of the velocity.
+float Damping(float perSecond) { return std::clamp(1.0f - std::exp(-std::max(0.0f, perSecond)), 0.0f, 1.0f); }
+
+btVector3 Factor(RigidBodyConstraints c, RigidBodyConstraints x, RigidBodyConstraints y, RigidBodyConstraints z)
+{
+    return {HasAll(c, x) ? 0.0f : 1.0f, HasAll(c, y) ? 0.0f : 1.0f, HasAll(c, z) ? 0.0f : 1.0f};
+}
+
+} // namespace
+
+BodyKind Body::LogicalKind() const
+{
+    if (!rigidBody) return BodyKind::Static;
+    return rigidBody->IsKinematic() ? BodyKind::Kinematic : BodyKind::Dynamic;
+}
+
+Collider* Body::ColliderAt(int childIndex) const
+{
+    if (trigger) return trigger;
+    if (colliders.empty()) return nullptr;
+    if (colliders.size() == 1) return colliders.front();
+    return childIndex >= 0 && static_cast<std::size_t>(childIndex) < colliders.size() ? colliders[static_cast<std::size_t>(childIndex)]
+                                                                                         : nullptr;
+}
+
+Body::Body() = default;
+Body::~Body() = default;
+
+BulletWorld::BulletWorld()
+{
+    InstallAllocator();
+    configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher = std::make_unique<Dispatcher>(configuration.get(), rules);
+    // Box against box through the general convex test, which rounds the
+    // edges by the collision margin: Bullet's dedicated box-box test catches
+    // a sliding box on the seams between flush tiles and rocks it, and a
+    // rocking car loses and regains its floor contact.
+    dispatcher->registerCollisionCreateFunc(
+        BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE,
+        configuration->getCollisionAlgorithmCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE));
+    broadphase = std::make_unique<btDbvtBroadphase>();
+    filter = std::make_unique<OverlapFilter>(rules);
+    broadphase->getOverlappingPairCache()->setOverlapFilterCallback(filter.get());
+    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), configuration.get());
+    dynamics->setGravity(ToBt(gravity));
+    // Static bounds are refreshed when a static body moves, not every step.
+    dynamics->setForceUpdateAllAabbs(false);
+    rigidBodies.reserve(16);
+    colliders.reserve(512);
+    bodies.reserve(512);
+    retired.reserve(64);
+}
+
+BulletWorld::~BulletWorld()
+{
+    for (auto& b : bodies) RemoveFromWorld(*b);
+    for (RigidBody* rb : rigidBodies) rb->body = nullptr;
+    for (Collider* c : colliders) c->body = nullptr;
+    bodies.clear();
+    retired.clear();
+    dynamics.reset();
+    solver.reset();
+    broadphase.reset();
+    dispatcher.reset();
+    configuration.reset();
+}
+
+// --- components -------------------------------------------------------------
+
+void BulletWorld::Add(RigidBody& rigidBody)
+{
+    if (std::find(rigidBodies.begin(), rigidBodies.end(), &rigidBody) == rigidBodies.end()) rigidBodies.push_back(&rigidBody);
+    dirty = true;
+}
+
+void BulletWorld::Remove(RigidBody& rigidBody)
+{
+    if (rigidBody.body) Retire(*rigidBody.body);
+    std::erase(rigidBodies, &rigidBody);
+    dirty = true;
+}
+
+void BulletWorld::Add(Collider& collider)
+{
+    if (std::find(colliders.begin(), colliders.end(), &collider) == colliders.end()) colliders.push_back(&collider);
+    dirty = true;
+}
+
+void BulletWorld::Remove(Collider& collider)
+{
+    // The body goes at once, so nothing keeps pointing at the collider; its
+    // other colliders form a new body at the next flush.
+    if (collider.body) Retire(*collider.body);
+    std::erase(colliders, &collider);
+    dirty = true;
+}
+
+void BulletWorld::Rebuild(Collider& collider)
+{
+    if (collider.body) Retire(*collider.body);
+    dirty = true;
+}
+
+void BulletWorld::Flush()
+{
+    if (!dirty) return;
+    dirty = false;
+
+    std::unordered_map<const Node*, RigidBody*> rigidAt;
+    for (RigidBody* rb : rigidBodies) rigidAt.emplace(&rb->GetNode(), rb);
+    std::unordered_set<const Node*> solidAt;
+    for (Collider* c : colliders)
+        if (!c->IsTrigger()) solidAt.insert(&c->GetNode());
+
+    struct Group {
+        Node* node;
+        RigidBody* rigidBody;
+        Collider* trigger;
+        std::vector<Collider*> parts;
+    };
+    std::vector<Group> groups;
+    std::map<std::pair<const Node*, const Collider*>, std::size_t> groupIndex;
+    auto groupFor = [&](Node* node, RigidBody* rb, Collider* trigger) -> Group& {
+        const auto [it, added] = groupIndex.emplace(std::make_pair(node, trigger), groups.size());
+        if (added) groups.push_back({node, rb, trigger, {}});
+        return groups[it->second];
+    };
+    for (RigidBody* rb : rigidBodies)
+        if (rigidAt.at(&rb->GetNode()) == rb) groupFor(&rb->GetNode(), rb, nullptr);
+    for (Collider* c : colliders) {
+        RigidBody* rb = nullptr;
+        Node* top = nullptr;
+        for (Node* n = &c->GetNode(); n; n = n->Parent()) {
+            if (auto it = rigidAt.find(n); it != rigidAt.end()) {
+                rb = it->second;
+                break;
+            }
+            if (solidAt.count(n)) top = n;
+        }
+        if (c->IsTrigger()) groupFor(rb ? &rb->GetNode() : &c->GetNode(), rb, c).parts.push_back(c);
+        else groupFor(rb ? &rb->GetNode() : top, rb, nullptr).parts.push_back(c);
+    }
+
+    // Keep what did not change; retire the rest and build the new groups.
+    std::map<std::pair<const Node*, const Collider*>, Body*> existing;
+    for (auto& b : bodies) existing.emplace(std::make_pair(b->node, b->trigger), b.get());
+    std::vector<bool> keep(groups.size(), false);
+    std::unordered_set<const Body*> kept;
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        auto it = existing.find({groups[i].node, groups[i].trigger});
+        if (it == existing.end()) continue;
+        Body& b = *it->second;
+        if (b.rigidBody == groups[i].rigidBody && b.colliders == groups[i].parts) {
+            keep[i] = true;
+            kept.insert(&b);
+        }
+    }
+    std::vector<Body*> stale;
+    for (auto& b : bodies)
+        if (!kept.count(b.get())) stale.push_back(b.get());
+    for (Body* b : stale) Retire(*b);
+    for (std::size_t i = 0; i < groups.size(); ++i)
+        if (!keep[i]) Create(*groups[i].node, groups[i].rigidBody, groups[i].trigger, std::move(groups[i].parts));
+}
+
+Body& BulletWorld::Create(Node& node, RigidBody* rigidBody, Collider* trigger, std::vector<Collider*> parts)
+{
+    auto owned = std::make_unique<Body>();
+    Body& b = *owned;
+    b.id = nextId++;
+    b.node = &node;
+    b.rigidBody = rigidBody;
+    b.trigger = trigger;
+    b.colliders = std::move(parts);
+    BuildShape(b, rigidBody && !trigger);
+
+    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, b.shape);
+    b.object = std::make_unique<btRigidBody>(info);
+    b.object->setUserPointer(&b);
+    if (trigger) b.object->setCollisionFlags(b.object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+
+    b.layer = node.Layer();
+    b.syncedPosition = node.Position();
+    b.syncedRotation = node.Rotation();
+    const btTransform t = ToBt(b.syncedPosition, b.syncedRotation) * b.offset;
+    b.object->setWorldTransform(t);
+    b.object->setInterpolationWorldTransform(t);
+
+    if (trigger) {
+        // Triggers follow their node like kinematic bodies and push nothing.
+        b.object->setCollisionFlags((b.object->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                                    btCollisionObject::CF_KINEMATIC_OBJECT);
+        b.object->forceActivationState(DISABLE_DEACTIVATION);
+        b.kind = BodyKind::Kinematic;
+    } else if (rigidBody) {
+        // Built as neither, so ApplySettings sets the kind up from scratch.
+        b.kind = BodyKind::Static;
+        ApplySettings(b);
+        b.object->setLinearVelocity(ToBt(rigidBody->velocity));
+        b.object->setAngularVelocity(ToBt(rigidBody->angularVelocity));
+    } else {
+        b.kind = BodyKind::Static;
+    }
+
+    bodies.push_back(std::move(owned));
+    AddToWorld(b);
+    if (rigidBody && !trigger) rigidBody->body = &b;
+    for (Collider* c : b.colliders) c->body = &b;
+    if (trigger) trigger->body = &b;
+    return b;
+}
+
+void BulletWorld::Retire(Body& body)
+{
+    if (!body.alive) return;
+    if (body.rigidBody && !body.trigger && body.rigidBody->body == &body) {
+        // A rebuilt body carries on from here.
+        RigidBody& rb = *body.rigidBody;
+        rb.velocity = FromBt(body.object->getLinearVelocity());
+        rb.angularVelocity = FromBt(body.object->getAngularVelocity());
+        rb.sleeping = !body.object->isActive();
+        rb.body = nullptr;
+    }
+    for (Collider* c : body.colliders)
+        if (c->body == &body) c->body = nullptr;
+    if (body.trigger && body.trigger->body == &body) body.trigger->body = nullptr;
+    RemoveFromWorld(body);
+    contacts.Forget(body);
+    body.alive = false;
+    auto it = std::find_if(bodies.begin(), bodies.end(), [&](const auto& p) { return p.get() == &body; });
+    if (it != bodies.end()) {
+        retired.push_back(std::move(*it));
+        bodies.erase(it);
+    }
+}
+
+void BulletWorld::AddToWorld(Body& body)
+{
+    if (body.inWorld) return;
+    // Pairs are decided by the overlap filter, not by Bullet's group bits.
+    dynamics->addRigidBody(body.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    if (body.kind != BodyKind::Static && body.rigidBody && !body.trigger) {
+        // Bullet gives every added body the world's gravity.
+        const RigidBody& rb = *body.rigidBody;
+        body.object->setGravity(rb.useGravity && !rb.isKinematic ? ToBt(gravity) : btVector3(0, 0, 0));
+    }
+    body.inWorld = true;
+}
+
+void BulletWorld::RemoveFromWorld(Body& body)
+{
+    if (!body.inWorld) return;
+    dynamics->removeRigidBody(body.object.get());
+    body.inWorld = false;
+}
+
+// --- settings ---------------------------------------------------------------
+
+void BulletWorld::ApplySettings(Body& body)
+{
+    if (!body.rigidBody || body.trigger) return;
+    const RigidBody& rb = *body.rigidBody;
+    btRigidBody& o = *body.object;
+    const BodyKind want = rb.isKinematic ? BodyKind::Kinematic : BodyKind::Dynamic;
+    const bool switching = body.kind != want;
+    // A body being built (still marked static) takes the component's word.
+    const bool asleep = body.kind == BodyKind::Static ? rb.sleeping : !o.isActive();
+
+    if (want == BodyKind::Kinematic) {
+        o.setMassProps(0, btVector3(0, 0, 0));
+        // Kinematic, not static: Bullet then keeps it among the moving
+        // bodies, so it can turn dynamic again in place.
+        o.setCollisionFlags((o.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) | btCollisionObject::CF_KINEMATIC_OBJECT);
+        if (switching) {
+            o.setLinearVelocity(btVector3(0, 0, 0));
+            o.setAngularVelocity(btVector3(0, 0, 0));
+            o.forceActivationState(asleep ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+        }
+    } else {
+        btVector3 inertia(0, 0, 0);
+        const float mass = std::max(rb.mass, 1e-6f);
+        body.shape->calculateLocalInertia(mass, inertia);
+        o.setCollisionFlags(o.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        o.setMassProps(mass, inertia);
+        if (switching) {
+            o.forceActivationState(asleep ? ISLAND_SLEEPING : ACTIVE_TAG);
+            o.setDeactivationTime(0);
+        }
+    }
+    o.updateInertiaTensor();
+    body.kind = want;
+
+    o.setDamping(Damping(rb.drag), Damping(rb.angularDrag));
+    const bool falls = rb.useGravity && want == BodyKind::Dynamic;
+    o.setFlags(falls ? o.getFlags() & ~BT_DISABLE_WORLD_GRAVITY : o.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    o.setGravity(falls ? ToBt(gravity) : btVector3(0, 0, 0));
+
+    const RigidBodyConstraints c = rb.constraints;
+    o.setLinearFactor(Factor(c, RigidBodyConstraints::FreezePositionX, RigidBodyConstraints::FreezePositionY,
+                             RigidBodyConstraints::FreezePositionZ));
+    o.setAngularFactor(Factor(c, RigidBodyConstraints::FreezeRotationX, RigidBodyConstraints::FreezeRotationY,
+                              RigidBodyConstraints::FreezeRotationZ));
+    o.setLinearVelocity(o.getLinearVelocity() * o.getLinearFactor());
+    o.setAngularVelocity(o.getAngularVelocity() * o.getAngularFactor());
+
+    const bool continuous = rb.collisionDetection != CollisionDetectionMode::Discrete && want == BodyKind::Dynamic;
+    o.setCcdMotionThreshold(continuous ? body.ccdRadius : 0.0f);
+    o.setCcdSweptSphereRadius(continuous ? body.ccdRadius * 0.9f : 0.0f);
+}
+
+void BulletWorld::SetGravity(Vec3 value)
+{
+    gravity = value;
+    dynamics->setGravity(ToBt(value));
+    for (auto& b : bodies)
+        if (b->rigidBody && !b->trigger) ApplySettings(*b);
+}
+
+void BulletWorld::SetLayersCollide(int a, int b, bool collide)
+{
+    if (rules.LayersCollide(a, b) == collide) return;
+    rules.SetLayersCollide(a, b, collide);
+    // Pairs are made when bodies enter the broadphase: enter again.
+    for (auto& body : bodies) {
+        RemoveFromWorld(*body);
+        AddToWorld(*body);
+    }
+}
+
+// --- the frame --------------------------------------------------------------
+
+void BulletWorld::Place(Body& body, Vec3 position, Quat rotation, bool teleport)
+{
+    btRigidBody& o = *body.object;
+    const btTransform t = ToBt(position, rotation) * body.offset;
+    o.setWorldTransform(t);
+    // Kinematic bodies moved without teleport keep their old interpolation
+    // transform, from which Bullet derives the velocity they push with.
+    if (teleport) o.setInterpolationWorldTransform(t);
+    if (body.kind != BodyKind::Static) {
+        if (o.getActivationState() == ISLAND_SLEEPING || o.getActivationState() == WANTS_DEACTIVATION)
+            o.forceActivationState(body.kind == BodyKind::Dynamic ? ACTIVE_TAG : DISABLE_DEACTIVATION);
+        o.setDeactivationTime(0);
+    }
+    dynamics->updateSingleAabb(&o);
+}
+
+void BulletWorld::FollowNodes()
+{
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        Body& b = *bodies[i];
+        Node& n = *b.node;
+        if (n.Layer() != b.layer) {
+            RemoveFromWorld(b);
+            b.layer = n.Layer();
+            AddToWorld(b);
+        }
+        RigidBody* rb = b.trigger ? nullptr : b.rigidBody;
+        if (rb && (rb->hasTargetPosition || rb->hasTargetRotation)) {
+            const btTransform now = b.object->getWorldTransform() * b.offsetInverse;
+            const Vec3 p = rb->hasTargetPosition ? rb->targetPosition : FromBt(now.getOrigin());
+            const Quat q = rb->hasTargetRotation ? rb->targetRotation : FromBt(now.getRotation());
+            rb->hasTargetPosition = rb->hasTargetRotation = false;
+            Place(b, p, q, b.kind == BodyKind::Dynamic);
+            // The node follows in WriteNodes, so it is not "moved by code".
+            b.syncedPosition = n.Position();
+            b.syncedRotation = n.Rotation();
+            b.pendingWrite = true;
+            continue;
+        }
+        const Vec3 p = n.Position();
+        const Quat q = n.Rotation();
+        if (p == b.syncedPosition && q.x == b.syncedRotation.x && q.y == b.syncedRotation.y && q.z == b.syncedRotation.z &&
+            q.w == b.syncedRotation.w)
+            continue;
+        Place(b, p, q, true);
+        b.syncedPosition = p;
+        b.syncedRotation = q;
+    }
+}
+
+void BulletWorld::StepOnce(float dt)
+{
+    // Variable step of exactly dt: the caller does the fixed stepping, so
+    // forces are cleared after each step and contacts are read after each.
+    dynamics->stepSimulation(dt, 0, dt);
+    contacts.Update(*dispatcher, rules);
+}
+
+void BulletWorld::WriteNodes()
+{
+    for (auto& owned : bodies) {
+        Body& b = *owned;
+        const bool dynamic = b.kind == BodyKind::Dynamic && !b.trigger;
+        if (!dynamic && !b.pendingWrite) continue;
+        b.pendingWrite = false;
+        const btTransform t = b.object->getWorldTransform() * b.offsetInverse;
+        Node& n = *b.node;
+        n.SetPosition(FromBt(t.getOrigin()));
+        n.SetRotation(FromBt(t.getRotation()));
+        // Read back: a node under a parent may round differently, and only a
+        // real change by code should count as one.
+        b.syncedPosition = n.Position();
+        b.syncedRotation = n.Rotation();
+    }
+}
+
+void BulletWorld::Deliver()
+{
+    auto& events = contacts.Events();
+    struct Done {
+        std::vector<ContactEvent>& events;
+        std::vector<std::unique_ptr<Body>>& retired;
+        ~Done()
+        {
+            // Also when a handler throws: nothing is told twice.
+            events.clear();
+            retired.clear();
+        }
+    } done{events, retired};
+    // Handlers may end contacts (disabling a node) and so add events; the
+    // index loop delivers those too.
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const ContactEvent e = events[i];
+        if (e.toA) Tell(*e.a, *e.b, e.childB, e, 1.0f);
+        if (e.toB) Tell(*e.b, *e.a, e.childA, e, -1.0f);
+    }
+}
+
+void BulletWorld::Tell(Body& self, Body& other, int otherChild, const ContactEvent& e, float sign)
+{
+    if (!self.alive) return;
+    Collision c;
+    if (other.alive && (e.toA && e.toB)) {
+        c.other = other.node;
+        c.otherBody = other.rigidBody;
+        c.otherCollider = other.ColliderAt(otherChild);
+    }
+    c.point = e.point;
+    c.normal = e.normal * sign;
+    Node& n = *self.node;
+    for (std::size_t k = 0; k < n.ComponentCount() && self.alive; ++k) {
+        Component& component = n.ComponentAt(k);
+        if (!component.IsActiveAndEnabled()) continue;
+        auto* h = dynamic_cast<CollisionHandler*>(&component);
+        if (!h) continue;
+        if (e.trigger) e.enter ? h->OnTriggerEnter(c) : h->OnTriggerExit(c);
+        else e.enter ? h->OnCollisionEnter(c) : h->OnCollisionExit(c);
+    }
+}
+
+} // namespace engine::physics_detail

@@ -1,0 +1,96 @@
+#pragma once
+// The Bullet side of a PhysicsWorld: Bullet's objects, the bodies built from
+// the registered components, following nodes, stepping, the contact events.
+// Private to the physics module.
+
+#include "engine/core/Math.h"
+#include "engine/physics/ContactTracker.h"
+#include "engine/physics/PairRules.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class btBroadphaseInterface;
+class btCollisionConfiguration;
+class btCollisionDispatcher;
+class btConstraintSolver;
+class btDiscreteDynamicsWorld;
+class btOverlapFilterCallback;
+
+namespace engine {
+class Collider;
+class Node;
+class RigidBody;
+} // namespace engine
+
+namespace engine::physics_detail {
+
+struct Body;
+
+class BulletWorld {
+public:
+    BulletWorld();
+    ~BulletWorld();
+    BulletWorld(const BulletWorld&) = delete;
+    BulletWorld& operator=(const BulletWorld&) = delete;
+
+    // Components join and leave; bodies are (re)built by Flush.
+    void Add(RigidBody& rigidBody);
+    void Remove(RigidBody& rigidBody);
+    void Add(Collider& collider);
+    void Remove(Collider& collider);
+    // The collider's size, form or trigger flag changed.
+    void Rebuild(Collider& collider);
+    // Builds the bodies the components now describe. Bodies whose parts did
+    // not change are kept as they are (contacts, velocity, sleep).
+    void Flush();
+
+    // One frame's work, in this order.
+    void FollowNodes();
+    void StepOnce(float dt);
+    void WriteNodes();
+    void Deliver();
+
+    // Settings of the body's RigidBody, applied to Bullet.
+    void ApplySettings(Body& body);
+
+    Vec3 Gravity() const { return gravity; }
+    void SetGravity(Vec3 value);
+    bool LayersCollide(int a, int b) const { return rules.LayersCollide(a, b); }
+    void SetLayersCollide(int a, int b, bool collide);
+
+    std::size_t BodyCount() const { return bodies.size(); }
+    // Registered components, for the owner to let go of them.
+    const std::vector<RigidBody*>& RigidBodies() const { return rigidBodies; }
+    const std::vector<Collider*>& Colliders() const { return colliders; }
+
+private:
+    Body& Create(Node& node, RigidBody* rigidBody, Collider* trigger, std::vector<Collider*> parts);
+    void Retire(Body& body);
+    void AddToWorld(Body& body);
+    void RemoveFromWorld(Body& body);
+    void Place(Body& body, Vec3 position, Quat rotation, bool teleport);
+    void Tell(Body& self, Body& other, int otherChild, const ContactEvent& e, float sign);
+
+    PairRules rules;
+    std::unique_ptr<btCollisionConfiguration> configuration;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btBroadphaseInterface> broadphase;
+    std::unique_ptr<btOverlapFilterCallback> filter;
+    std::unique_ptr<btConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
+    ContactTracker contacts;
+    Vec3 gravity{0, -9.81f, 0};
+
+    std::vector<RigidBody*> rigidBodies;
+    std::vector<Collider*> colliders;
+    // Live bodies in creation order; retired ones wait for the end of the
+    // next delivery, since queued events still point at them.
+    std::vector<std::unique_ptr<Body>> bodies;
+    std::vector<std::unique_ptr<Body>> retired;
+    std::uint32_t nextId = 1;
+    bool dirty = false;
+};
+
+} // namespace engine::physics_detail

@@ -1,0 +1,75 @@
+#pragma once
+// One body of the Bullet world and what it is built from. Private to the
+// physics module.
+
+#include "engine/core/Math.h"
+
+#include <LinearMath/btTransform.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class btCollisionShape;
+class btCompoundShape;
+class btRigidBody;
+
+namespace engine {
+class Collider;
+class Node;
+class RigidBody;
+} // namespace engine
+
+namespace engine::physics_detail {
+
+enum class BodyKind : std::uint8_t { Static, Kinematic, Dynamic };
+
+struct Body {
+    Body();
+    ~Body();
+    Body(const Body&) = delete;
+    Body& operator=(const Body&) = delete;
+
+    // Creation order: pairs and events are sorted by it, never by address,
+    // so runs repeat exactly.
+    std::uint32_t id = 0;
+    // The node the body stands for: the RigidBody's node, the root of a
+    // static body, or a trigger's own node.
+    Node* node = nullptr;
+    RigidBody* rigidBody = nullptr;
+    // Set for a trigger body, which holds just this collider.
+    Collider* trigger = nullptr;
+    // In compound child order.
+    std::vector<Collider*> colliders;
+
+    std::vector<std::unique_ptr<btCollisionShape>> childShapes;
+    std::unique_ptr<btCompoundShape> compound;
+    btCollisionShape* shape = nullptr;
+    std::unique_ptr<btRigidBody> object;
+    // The body's frame in its node's frame (centre of mass, or the only
+    // collider's place), and its inverse.
+    btTransform offset = btTransform::getIdentity();
+    btTransform offsetInverse = btTransform::getIdentity();
+    // Half of the shape's smallest extent: the continuous-detection sweep.
+    float ccdRadius = 0;
+
+    // The node's world pose when body and node last agreed.
+    Vec3 syncedPosition;
+    Quat syncedRotation;
+    int layer = 0;
+    BodyKind kind = BodyKind::Static;
+    bool alive = true;
+    bool inWorld = false;
+    // Placed by MovePosition/MoveRotation: the node takes the pose after
+    // the step, even when the body is not dynamic.
+    bool pendingWrite = false;
+
+    // Static for a collider with no RigidBody above it, even when the body
+    // is a trigger (which Bullet moves as a kinematic object).
+    BodyKind LogicalKind() const;
+    bool IsTrigger() const { return trigger != nullptr; }
+    // The collider holding the contact child index Bullet reports.
+    Collider* ColliderAt(int childIndex) const;
+};
+
+} // namespace engine::physics_detail

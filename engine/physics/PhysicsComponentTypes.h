@@ -1,0 +1,24 @@
+#pragma once
+// Template component types of the physics module, registered under these
+// names with these properties (all optional; defaults as the classes say):
+//
+//   RigidBody       mass, drag, angularDrag, useGravity, isKinematic,
+//                   collisionDetection "Discrete" | "Continuous" | "ContinuousDynamic",
+//                   constraints: a list of "FreezePositionX" ... "FreezeRotationZ",
+//                   "FreezePosition", "FreezeRotation", "FreezeAll";
+//                   freezeRotation: the general switch, applied after the list
+//   BoxCollider     center, size: [x, y, z]; isTrigger
+//   ConvexCollider  center; points: a list of at least four [x, y, z], not all
+//                   in one plane (ramps); isTrigger
+//
+// Example, a floor tile and a ramp:
+//   { "type": "BoxCollider", "center": [5, -0.5, 5], "size": [10, 1, 10] }
+//   { "type": "ConvexCollider", "points": [[0,-1,0], [10,-1,0], [0,0,0], ...] }
+
+#include "engine/scene/ComponentRegistry.h"
+
+namespace engine {
+
+void RegisterPhysicsComponents(ComponentRegistry& registry);
+
+} // namespace engine
