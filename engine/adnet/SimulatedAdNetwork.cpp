@@ -124,6 +124,13 @@ public:
             if (outcome.fill) slot.DeliverLoaded();
             else slot.DeliverFailedToLoad({outcome.failure, FailureMessage(outcome.failure)});
         }
+        // The back key belongs to the ad while it covers the game, and
+        // closes it, as it does on a phone.
+        if (showing && world.App().BackPressed()) {
+            world.App().SetBackPressed(false);
+            CloseShowing();
+            return;
+        }
         if (showing && showing->Format() == AdFormat::Rewarded && !rewardEarned) {
             videoLeft = std::max(0.0f, videoLeft - unscaledDt);
             if (videoLeft <= 0) {

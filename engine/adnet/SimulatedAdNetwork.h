@@ -5,7 +5,8 @@
 // come from a random source seeded by the settings, so a run replays
 // exactly. Loaded banners appear as a test strip (TestBannerStrip); shown
 // interstitials and videos as a full-screen test ad (TestAdScreen) that
-// the player closes with "adCloseBtn". A video pays once videoSeconds of
+// the player closes with "adCloseBtn" or the back key (which the game then
+// does not see). A video pays once videoSeconds of
 // real time have run; closing it sooner pays nothing. While a full-screen
 // ad shows, the game stands still (time scale 0) and gets its time scale
 // back when the ad closes.

@@ -65,6 +65,9 @@ void TestAdScreen::Build()
     progressFill->fillOrigin = fill_origin::Left;
     progressFill->raycastTarget = false;
 
+    hint = &Place(panel, "adHintText", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 64}, {480, 96});
+    AddText(*hint, "Watch to the end to earn the reward", 28, {0.4f, 0.4f, 0.46f, 1}, false);
+
     click = &Place(panel, "adClickBtn", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 64}, {320, 96});
     AddImage(*click, atlas, "btn_green", white, {0.3f, 0.72f, 0.34f, 1});
     click->AddComponent<Button>().onClick.AddListener([this] {
@@ -87,7 +90,7 @@ void TestAdScreen::Build()
 void TestAdScreen::Open(AdFormat format)
 {
     if (!Root()) Build();
-    const bool video = format == AdFormat::Rewarded;
+    video = format == AdFormat::Rewarded;
     title->SetText(video ? "Rewarded video" : "Test Ad");
     const SpriteAtlas* atlas = FindAtlas(world);
     if (const Sprite* s = atlas ? atlas->Find(video ? "icon_video" : "icon_star") : nullptr) icon->SetSprite(s);
@@ -95,6 +98,7 @@ void TestAdScreen::Open(AdFormat format)
     progress->SetActive(video);
     // A video has nothing to leave the game for; the button is the interstitial's.
     click->SetActive(!video);
+    hint->SetActive(video);
     shownSeconds = -1;
     shownEarned = false;
     root->SetActive(true);
@@ -102,7 +106,7 @@ void TestAdScreen::Open(AdFormat format)
 
 void TestAdScreen::SetProgress(float secondsLeft, float totalSeconds, bool earned)
 {
-    if (!IsOpen()) return;
+    if (!IsOpen() || !video) return;
     progressFill->SetFillAmount(totalSeconds > 0 ? 1 - secondsLeft / totalSeconds : 1);
     // The label changes once a second; rewriting it every frame would lay
     // the text out again each time.

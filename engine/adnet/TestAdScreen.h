@@ -35,7 +35,7 @@ public:
     TestAdScreen& operator=(const TestAdScreen&) = delete;
 
     void Open(AdFormat format);
-    // Videos: seconds still to watch out of total; earned once they are up.
+    // Videos only: seconds still to watch out of total; earned once they are up.
     void SetProgress(float secondsLeft, float totalSeconds, bool earned);
     void Close();
     bool IsOpen() const;
@@ -53,8 +53,10 @@ private:
     Text* countdown = nullptr;
     Node* progress = nullptr;
     Node* click = nullptr;
+    Node* hint = nullptr;
     UiImage* progressFill = nullptr;
     UiImage* icon = nullptr;
+    bool video = false;
     int shownSeconds = -1;
     bool shownEarned = false;
 };

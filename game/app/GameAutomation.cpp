@@ -8,6 +8,7 @@
 #include "engine/automation/StateSections.h"
 #include "engine/core/Log.h"
 #include "engine/core/UtcClock.h"
+#include "engine/gui/Canvas.h"
 #include "engine/gui/RectTransform.h"
 #include "engine/gui/Text.h"
 #include "engine/gui/UiSystem.h"
@@ -144,6 +145,12 @@ engine::Node& GameAutomation::FindNode(const Json& request, const char* member)
     if (path.empty()) throw AutomationError("empty node name");
     for (UIBase* screen : OpenScreens())
         if (engine::Node* node = FindPath(screen->GetNode(), path)) return *node;
+    // Overlays outside the screens (the ad network's test ads) are scene
+    // roots with a canvas of their own.
+    const engine::Scene& scene = world.GetScene();
+    for (std::size_t i = 0; i < scene.RootCount(); ++i)
+        if (scene.Root(i)->GetComponent<engine::Canvas>())
+            if (engine::Node* node = FindPath(*scene.Root(i), path)) return *node;
     throw AutomationError("no active node \"" + path + "\" in the open screens");
 }
 

@@ -269,7 +269,7 @@ TEST_F(SimulatedAds, AWatchedVideoPaysBeforeItClosesAndOneClosedEarlyPaysNothing
     }
 }
 
-TEST_F(SimulatedAds, AFullScreenAdTakesEveryTouchAndOnlyOneShowsAtATime)
+TEST_F(SimulatedAds, AFullScreenAdTakesEveryTouchAndTheBackKeyAndOnlyOneShowsAtATime)
 {
     AdSettings s;
     s.loadSeconds = 0;
@@ -309,9 +309,25 @@ TEST_F(SimulatedAds, AFullScreenAdTakesEveryTouchAndOnlyOneShowsAtATime)
     EXPECT_FALSE(rewarded->IsLoaded());
     EXPECT_EQ(net->Showing()->format, AdFormat::Rewarded);
 
-    // Dropping the ad that shows takes it off the screen without a word.
-    rewarded.reset();
+    // The back key closes the ad and does not reach the game.
+    world.App().SetBackPressed(true);
     Frames(1);
+    EXPECT_FALSE(world.App().BackPressed());
+    EXPECT_EQ(events.back(), "r:closed");
+    ASSERT_FALSE(net->Showing());
+    EXPECT_EQ(world.Time().TimeScale(), 1);
+
+    // Dropping the ad that shows takes it off the screen without a word.
+    auto another = net->CreateRewardedAd("r");
+    Record(*another);
+    another->LoadAd({});
+    Frames(1);
+    events.clear();
+    another->Show();
+    ASSERT_TRUE(net->Showing());
+    another.reset();
+    Frames(1);
+    EXPECT_TRUE(events.empty()) << "its opening was still on its way";
     EXPECT_FALSE(net->Showing());
     EXPECT_EQ(net->TestAdNode(), nullptr);
     EXPECT_EQ(world.Time().TimeScale(), 1);
