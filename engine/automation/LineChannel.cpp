@@ -1,61 +1,60 @@
 #include "engine/automation/LineChannel.h"
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 namespace engine {
 
-LineChannel::LineChannel(std::istream& i, std::ostream& o) : in(i), out(o), reader([this] { ReadLoop(); }) {}
+struct LineChannel::Shared {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::deque<std::string> lines;
+    bool ended = false;
+};
 
-LineChannel::~LineChannel()
+LineChannel::LineChannel(std::istream& in, std::ostream& o) : shared(std::make_shared<Shared>()), out(o)
 {
-    // A reader blocked on a terminal cannot be woken portably; it holds no
-    // resources of ours beyond this object, so let it go with the process.
-    if (reader.joinable()) {
-        std::unique_lock lock(mutex);
-        if (ended) {
-            lock.unlock();
-            reader.join();
-        } else {
-            reader.detach();
+    std::thread([state = shared, &in] {
+        std::string line;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            std::lock_guard lock(state->mutex);
+            state->lines.push_back(std::move(line));
+            state->arrived.notify_one();
         }
-    }
+        std::lock_guard lock(state->mutex);
+        state->ended = true;
+        state->arrived.notify_all();
+    }).detach();
 }
 
-void LineChannel::ReadLoop()
-{
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::lock_guard lock(mutex);
-        lines.push_back(std::move(line));
-        arrived.notify_one();
-    }
-    std::lock_guard lock(mutex);
-    ended = true;
-    arrived.notify_all();
-}
+LineChannel::~LineChannel() = default;
 
 std::optional<std::string> LineChannel::TryPop()
 {
-    std::lock_guard lock(mutex);
-    if (lines.empty()) return std::nullopt;
-    std::string line = std::move(lines.front());
-    lines.pop_front();
+    std::lock_guard lock(shared->mutex);
+    if (shared->lines.empty()) return std::nullopt;
+    std::string line = std::move(shared->lines.front());
+    shared->lines.pop_front();
     return line;
 }
 
 std::optional<std::string> LineChannel::PopBlocking()
 {
-    std::unique_lock lock(mutex);
-    arrived.wait(lock, [this] { return !lines.empty() || ended; });
-    if (lines.empty()) return std::nullopt;
-    std::string line = std::move(lines.front());
-    lines.pop_front();
+    std::unique_lock lock(shared->mutex);
+    shared->arrived.wait(lock, [this] { return !shared->lines.empty() || shared->ended; });
+    if (shared->lines.empty()) return std::nullopt;
+    std::string line = std::move(shared->lines.front());
+    shared->lines.pop_front();
     return line;
 }
 
 bool LineChannel::Finished() const
 {
-    std::lock_guard lock(mutex);
-    return ended && lines.empty();
+    std::lock_guard lock(shared->mutex);
+    return shared->ended && shared->lines.empty();
 }
 
 void LineChannel::Write(const std::string& line)

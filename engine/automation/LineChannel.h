@@ -3,20 +3,19 @@
 // line out. Lines are read on a thread of their own, so a windowed game can
 // poll for commands between frames without ever blocking on its input.
 
-#include <condition_variable>
-#include <deque>
 #include <istream>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
-#include <thread>
 
 namespace engine {
 
 class LineChannel {
 public:
-    // Reads `in` until it ends; replies go to `out`.
+    // Reads `in` until it ends; replies go to `out`. `in` must outlive the
+    // reading (std::cin does): a reader blocked on it cannot be woken, so it
+    // is let go when the channel goes and ends when the input does.
     LineChannel(std::istream& in, std::ostream& out);
     ~LineChannel();
     LineChannel(const LineChannel&) = delete;
@@ -33,15 +32,10 @@ public:
     void Write(const std::string& line);
 
 private:
-    void ReadLoop();
-
-    std::istream& in;
+    struct Shared;
+    // Owned together with the reader thread, which may outlive the channel.
+    std::shared_ptr<Shared> shared;
     std::ostream& out;
-    mutable std::mutex mutex;
-    std::condition_variable arrived;
-    std::deque<std::string> lines;
-    bool ended = false;
-    std::thread reader;
 };
 
 } // namespace engine
