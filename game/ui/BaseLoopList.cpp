@@ -138,7 +138,7 @@ void BaseLoopList::ShowList(int num)
     if (m_IsInited) {
         keep = std::min(num, m_MaxCount);
         for (int i = keep; i < m_MaxCount; ++i)
-            if (m_CellInfos[static_cast<std::size_t>(i)].obj) SetPoolsObj(m_CellInfos[static_cast<std::size_t>(i)].obj);
+            SetPoolsObj(m_CellInfos[static_cast<std::size_t>(i)].obj);
     }
 
     // A fill callback that looks at the list sees the new entries so far.
@@ -242,6 +242,7 @@ Node& BaseLoopList::GetPoolsObj()
     if (!poolsObj.empty()) {
         cell = poolsObj.back();
         poolsObj.pop_back();
+        // Destroyed by someone else this frame: it leaves at the frame's end.
         if (cell->IsDestroyed()) cell = nullptr;
     }
     if (!cell) cell = &NewCell();

@@ -21,7 +21,9 @@
 //
 // Cell objects are named by their 0-based index; callbacks get the index + 1.
 // The list never destroys a cell object; they move between the content
-// (active) and the pool (inactive) and go with the content.
+// (active) and the pool (inactive) and go with the content. The list keeps
+// plain pointers to them, so nothing else may destroy one on its own (a
+// pooled cell destroyed during the current frame is skipped, not reused).
 
 #include "engine/core/Math.h"
 #include "engine/gui/PointerHandlers.h"

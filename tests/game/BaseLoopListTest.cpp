@@ -157,6 +157,32 @@ TEST_F(BaseLoopListTest, ContentIsNeverShorterThanTheView)
     EXPECT_EQ(list->m_CellInfos[12].obj, nullptr);
 }
 
+TEST_F(BaseLoopListTest, VerticalCellsTouchingAnEdgeStayInView)
+{
+    // Rows of 20 cells at y 0, -60, ..., -540 in a 200-high view; a row is
+    // out once it is wholly above (y + scroll > 50) or below (< -200).
+    struct Case {
+        float scrollY;
+        int firstLive, lastLive;
+    };
+    const Case cases[] = {
+        {0, 0, 7},     // row 3 at -180; row 4 at -240 is below
+        {40, 0, 9},    // row 4 at -200 touches the bottom edge
+        {50, 0, 9},    // row 0 touches the top edge
+        {51, 2, 9},
+        {110, 2, 11},  // row 1 touches the top edge, row 5 the bottom
+        {0, 0, 7},
+    };
+    Open("VerticalList");
+    list->ShowList(20);
+    for (const Case& c : cases) {
+        ScrollTo({0, c.scrollY});
+        std::vector<int> want;
+        for (int i = c.firstLive; i <= c.lastLive; ++i) want.push_back(i);
+        EXPECT_EQ(LiveIndices(), want) << "scrolled " << c.scrollY;
+    }
+}
+
 TEST_F(BaseLoopListTest, HorizontalListKeepsOnlyTheCellsInView)
 {
     Open("HorizontalList");
@@ -209,6 +235,8 @@ TEST_F(BaseLoopListTest, ScrollingRecyclesCellsThroughThePool)
     EXPECT_TRUE(fills.empty());
     EXPECT_FALSE(first->ActiveSelf());
     EXPECT_EQ(list->poolsObj, (std::vector<Node*>{first}));
+    // Whatever shrank it while it waited, it comes back at full size.
+    first->SetLocalScale({0.5f, 0.5f, 1});
 
     // And comes back: filled again, with the pooled object.
     ScrollTo({0, 0});
@@ -219,6 +247,7 @@ TEST_F(BaseLoopListTest, ScrollingRecyclesCellsThroughThePool)
     EXPECT_TRUE(first->ActiveInHierarchy());
     EXPECT_EQ(first->Name(), "0");
     EXPECT_EQ(first->LocalPosition(), (Vec3{0, 0, 0}));
+    EXPECT_EQ(first->LocalScale(), Vec3::One());
 
     // A long jump reuses what leaves for what comes: no object is made.
     fills.clear();
@@ -228,6 +257,7 @@ TEST_F(BaseLoopListTest, ScrollingRecyclesCellsThroughThePool)
     EXPECT_EQ(ContentChildren(), 5u);
     for (int i = 4; i <= 8; ++i) {
         Node* cell = list->m_CellInfos[static_cast<std::size_t>(i)].obj;
+        ASSERT_NE(cell, nullptr) << i;
         EXPECT_EQ(cell->Name(), std::to_string(i));
         EXPECT_EQ(cell->LocalPosition(), (Vec3{200.0f * i, 0, 0}));
         EXPECT_FLOAT_EQ(cell->LocalScale().x, 1);
@@ -241,18 +271,45 @@ TEST_F(BaseLoopListTest, ScrollingRecyclesCellsThroughThePool)
     EXPECT_TRUE(fills.empty());
 }
 
+TEST_F(BaseLoopListTest, APooledCellDestroyedThisFrameIsNotHandedOut)
+{
+    Open("HorizontalList");
+    list->ShowList(32);
+    // Cell 1's object ends up alone in the pool.
+    for (float x : {-200.0f, -250.0f, -400.0f, -450.0f}) ScrollTo({x, 0});
+    ASSERT_EQ(list->poolsObj.size(), 1u);
+    Node* doomed = list->poolsObj.back();
+    EXPECT_EQ(doomed->Name(), "1");
+    world.GetScene().Destroy(*doomed);
+
+    fills.clear();
+    ScrollTo({-250, 0});  // cell 1 comes back
+    Node* back = list->m_CellInfos[1].obj;
+    ASSERT_NE(back, nullptr);
+    EXPECT_NE(back, doomed);
+    EXPECT_FALSE(back->IsDestroyed());
+    EXPECT_EQ(FilledIndices(), (std::vector<int>{2}));
+    world.GetScene().EndFrame();
+    EXPECT_EQ(back->Parent(), &Content());
+}
+
 TEST_F(BaseLoopListTest, ShowingAgainKeepsOrResetsTheScrollPosition)
 {
     Open("HorizontalList");
     list->ShowList(32);
     ScrollTo({-1000, 0});
 
-    // Same count: the position stays, the visible cells are filled again.
+    // Same count: the position stays, the visible cells are filled again
+    // (and shown, even one that something hid).
+    Node* hidden = list->m_CellInfos[6].obj;
+    hidden->SetActive(false);
     fills.clear();
     list->ShowList(32);
     EXPECT_FLOAT_EQ(ContentPos().x, -1000);
     EXPECT_EQ(LiveIndices(), (std::vector<int>{4, 5, 6, 7, 8}));
     EXPECT_EQ(FilledIndices(), (std::vector<int>{5, 6, 7, 8, 9}));
+    EXPECT_EQ(list->m_CellInfos[6].obj, hidden);
+    EXPECT_TRUE(hidden->ActiveSelf());
 
     // Another count: back to the start.
     fills.clear();
@@ -401,6 +458,13 @@ TEST_F(BaseLoopListTest, InitRunsOnceAndOwnsTheValueChangedEvent)
     ScrollTo({-1000, 0});
     EXPECT_EQ(strangerCalls, 0);
     EXPECT_FALSE(fills.empty());
+
+    // A list removed from a scroll view that stays takes its listener along.
+    list->Destroy();
+    world.GetScene().EndFrame();
+    EXPECT_EQ(scroll->onValueChanged.ListenerCount(), 0u);
+    scroll->content->SetAnchoredPosition({-500, 0});
+    scroll->Step(1.0f / 60);
 }
 
 TEST_F(BaseLoopListTest, InitNormalisesAnchorsForTheScrollAxis)
@@ -427,6 +491,7 @@ TEST_F(BaseLoopListTest, InitNormalisesAnchorsForTheScrollAxis)
             RectTransform& rt = onCell ? *list->m_CellTemplate->GetComponent<RectTransform>()
                                        : *scroll->content;
             rt.SetAnchors(c.min, c.max);
+            rt.SetAnchoredPosition({30, -20});
             list->Init({}, {});
             EXPECT_EQ(rt.AnchorMin(), c.wantMin) << (onCell ? "cell " : "content ") << c.vertical;
             EXPECT_EQ(rt.AnchorMax(), c.wantMax) << (onCell ? "cell " : "content ") << c.vertical;
