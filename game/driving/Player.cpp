@@ -1,0 +1,396 @@
+#include "game/driving/Player.h"
+
+#include "game/app/GameMgr.h"
+#include "game/data/FuncExtend.h"
+#include "game/data/PlayerDate.h"
+#include "game/driving/RaceHud.h"
+#include "game/track/RoadMgr2.h"
+#include "game/ui/AudioMgr.h"
+#include "game/ui/UIMgr.h"
+
+#include "engine/physics/RigidBody.h"
+#include "engine/render/TrailRenderer.h"
+#include "engine/scene/Node.h"
+#include "engine/world/World.h"
+
+#include <algorithm>
+#include <any>
+#include <cmath>
+
+namespace game {
+namespace {
+
+constexpr engine::Vec3 kMinusZ{0, 0, -1};
+constexpr engine::Vec3 kMinusX{-1, 0, 0};
+// A car below this height has left the track for good.
+constexpr float kDieHeight = -4.0f;
+// Seconds between two looks at the car's height.
+constexpr float kCheckDieInterval = 1.0f;
+// The cell's centre from the floor origin, which sits on a cell corner.
+constexpr float kRespawnOffset = 5.0f;
+// Children of the car that carry its nitro flames and trails.
+constexpr int kEffectAnchors[] = {2, 3};
+// Touched objects a long track can hold before roadLists would grow.
+constexpr std::size_t kRoadListReserve = 512;
+
+bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+bool IsLive() { return GameMgr::ins && GameMgr::ins->isPlay; }
+
+// Every trail on node and below it.
+void ClearTrailsBelow(engine::Node& node)
+{
+    if (auto* trail = node.GetComponent<engine::TrailRenderer>()) trail->Clear();
+    for (std::size_t i = 0; i < node.ChildCount(); ++i) ClearTrailsBelow(*node.Child(i));
+}
+
+} // namespace
+
+// --- operations ---------------------------------------------------------------------
+
+void Player::Init(const std::string& level)
+{
+    InitParams(level);
+    if (!isInit) {
+        roadLists.clear();
+        roadLists.reserve(kRoadListReserve);
+        engine::Node& node = GetNode();
+        oriPos = node.Position();
+        oriQua = node.EulerAngles();
+        m_Trans = &node;
+        InitRigidBody();
+        isInit = true;
+    } else {
+        roadLists.clear();
+    }
+}
+
+void Player::StartPlay()
+{
+    if (!isInit) Init(carPlayLevel);
+    Clear(false);
+    m_CurMoveDir = GetNode().Forward();
+    m_bRotationing = false;
+    ChangeState(CarState::Move);
+    if (m_RigidBody) m_RigidBody->WakeUp();
+}
+
+void Player::Clear(bool force)
+{
+    const bool keepFloors = GameMgr::ins && GameMgr::ins->isRevive && !force;
+    if (!keepFloors) roadLists.clear();
+    m_fCheckDieDeltaTime = kCheckDieInterval;
+    m_eState = CarState::Invalid;
+    m_eLastState = CarState::Invalid;
+    m_fCurMoveSpeed(0);
+    m_fCurRotationSpeed = DriftRotationSpeed;
+    RoadCount = 1;
+    // A burn cut short by leaving the race must not carry into the next one,
+    // where it would push the car with its flames off.
+    if (isOpenNit) CloseNit();
+}
+
+void Player::OnDown()
+{
+    if (m_eState == CarState::Move || m_eState == CarState::DriftRight) ChangeState(CarState::DriftLeft);
+}
+
+void Player::OnUp()
+{
+    if (m_eState == CarState::Move || m_eState == CarState::DriftLeft) ChangeState(CarState::DriftRight);
+}
+
+void Player::CorrectRotationY()
+{
+    engine::Node& node = GetNode();
+    const engine::Vec3 f = node.Forward();
+    // A tie goes to the right-running heading.
+    const float yaw = engine::Dot(f, kMinusZ) < engine::Dot(f, kMinusX) ? 270.0f : 180.0f;
+    const engine::Vec3 angles = node.EulerAngles();
+    node.SetEulerAngles({angles.x, yaw, angles.z});
+    m_vTargetAngle.y = yaw;
+    m_bRotationing = false;
+}
+
+void Player::ShowResuletSucceed()
+{
+    if (UIMgr::ins) UIMgr::ins->OpenUI(UIType::ResultUI, {std::any(true)});
+}
+
+void Player::CollectNit(float num)
+{
+    if (RaceHud* hud = OpenHud()) hud->CollectNit(num);
+}
+
+RaceHud* Player::OpenHud()
+{
+    if (!UIMgr::ins) return nullptr;
+    return dynamic_cast<RaceHud*>(UIMgr::ins->GetUI(UIType::GameUI));
+}
+
+// --- state machine -------------------------------------------------------------------
+
+void Player::ChangeState(CarState state)
+{
+    m_eLastState = m_eState;
+    m_eState = state;
+    ExecuteState();
+}
+
+void Player::ExecuteState()
+{
+    switch (m_eState) {
+    case CarState::Move: EnterMoveState(); break;
+    case CarState::DriftLeft: EnterDriftLeftState(); break;
+    case CarState::DriftRight: EnterDriftRightState(); break;
+    case CarState::Die: EnterDieState(); break;
+    case CarState::Finish: EnterFinishState(); break;
+    case CarState::Fly: EnterFlyState(); break;
+    case CarState::Invalid: EnterInvalidState(); break;
+    }
+}
+
+void Player::Update(float dt) { Simulate(dt); }
+
+void Player::OnDestroy()
+{
+    if (auto* world = engine::World::TryCurrent()) world->GetScheduler().CancelAll(this);
+}
+
+void Player::Simulate(float dt)
+{
+    switch (m_eState) {
+    case CarState::Move: SimulateMoveState(dt); break;
+    case CarState::DriftLeft: SimulateDriftState(kMinusZ, dt); break;
+    case CarState::DriftRight: SimulateDriftState(kMinusX, dt); break;
+    case CarState::Die: SimulateDieState(dt); break;
+    case CarState::Finish: SimulateFinishState(dt); break;
+    case CarState::Fly: SimulateFlyState(dt); break;
+    case CarState::Invalid: break;
+    }
+    NitSystem(dt);
+    if (m_eState != CarState::Die && m_eState != CarState::Invalid) {
+        engine::Node& node = GetNode();
+        node.SetPosition(node.Position() + m_CurMoveDir * m_fCurMoveSpeed() * dt);
+    }
+    DoTurnFwd(dt);
+    CheckDie(dt);
+}
+
+void Player::EnterMoveState()
+{
+    AudioMgr::Ins().PlayLoop("CarMove");
+    if (m_RigidBody) m_RigidBody->SetIsKinematic(false);
+    SetNitFlames(false);
+    SetTrails(true);
+    CorrectRotationY();
+}
+
+void Player::SimulateMoveState(float dt)
+{
+    AddMoveSpeed(dt);
+    m_CurMoveDir = GetNode().Forward();
+}
+
+void Player::EnterDriftLeftState()
+{
+    SetNitFlames(true);
+    SetDriftParams(kMinusZ, kMinusX);
+}
+
+void Player::EnterDriftRightState()
+{
+    SetNitFlames(true);
+    SetDriftParams(kMinusX, kMinusZ);
+}
+
+void Player::SetDriftParams(engine::Vec3, engine::Vec3 to)
+{
+    AudioMgr::Ins().PlayOnce("Drift");
+    m_vTargetAngle = FuncExtend::ForwardToAngle(to);
+    m_bRotationing = true;
+}
+
+void Player::SimulateDriftState(engine::Vec3, float dt)
+{
+    const float v = m_fCurMoveSpeed();
+    if (v == 0.0f) {
+        if (m_eState != CarState::Move && m_eState != CarState::Finish) ChangeState(CarState::Move);
+        return;
+    }
+    // Drifting fills the nitro gauge: add_n2o percent of it per second.
+    if (IsLive()) CollectNit(NitrogenCollectSpeed / 100.0f * dt);
+
+    const float s = m_eState == CarState::DriftLeft ? -1.0f : 1.0f;
+    // The speed cancels out: the heading turns at 1 / DriftControl radians
+    // per second, so a faster car swings wider.
+    const float r = (v * dt * s) / (v * DriftControl);
+    const float c = std::cos(r);
+    const float sn = std::sin(r);
+    const engine::Vec3 d = m_CurMoveDir;
+    m_CurMoveDir.x = d.x * c - d.z * sn;
+    m_CurMoveDir.z = d.z * c + d.x * sn;
+
+    if (m_eState == CarState::DriftLeft) {
+        if (m_CurMoveDir.z >= 0) ChangeState(CarState::Move);
+    } else if (m_eState == CarState::DriftRight) {
+        if (m_CurMoveDir.x >= 0) ChangeState(CarState::Move);
+    }
+}
+
+void Player::DoTurnFwd(float dt)
+{
+    if (m_eState != CarState::DriftLeft && m_eState != CarState::DriftRight && m_eState != CarState::Finish) return;
+    if (!m_bRotationing) return;
+    engine::Node& node = GetNode();
+    const float a = node.EulerAngles().y;
+    const float t = m_vTargetAngle.y;
+    const float step = m_fCurRotationSpeed * dt;
+    float yaw;
+    if (std::fabs(t - a) <= std::fabs(step)) {
+        yaw = t;
+        m_bRotationing = false;
+    } else {
+        // By number, not the shorter way round.
+        yaw = a <= t ? a + step : a - step;
+    }
+    node.SetEulerAngles({m_vTargetAngle.x, yaw, m_vTargetAngle.z});
+}
+
+void Player::CheckDie(float dt)
+{
+    if (m_eState == CarState::Finish) return;
+    if (m_fCheckDieDeltaTime > 0) {
+        m_fCheckDieDeltaTime -= dt;
+        return;
+    }
+    m_fCheckDieDeltaTime = kCheckDieInterval;
+    const bool fallen = GetNode().Position().y < kDieHeight;
+    if (fallen && m_eState != CarState::Die && m_eState != CarState::Finish) ChangeState(CarState::Die);
+}
+
+void Player::EnterDieState()
+{
+    AudioMgr::Ins().Stop();
+    if (m_RigidBody) {
+        // Kinematic and back stops the fall's speed and spin.
+        m_RigidBody->SetIsKinematic(true);
+        m_RigidBody->SetIsKinematic(false);
+    }
+
+    engine::Node& node = GetNode();
+    if (!roadLists.empty()) {
+        const engine::Node& o = *roadLists.back();
+        const engine::Vec3 p = o.Position();
+        // Back onto the middle of the floor touched last, at that floor's
+        // height: floors after a ramp stand higher than the start.
+        node.SetPosition({p.x - kRespawnOffset, p.y, p.z - kRespawnOffset});
+        if (o.Name().empty())
+            node.SetEulerAngles(oriQua);
+        else
+            node.SetEulerAngles(Contains(o.Name(), "_R") ? engine::Vec3{0, 180, 0} : engine::Vec3{0, 270, 0});
+    } else {
+        node.SetPosition(oriPos);
+        node.SetEulerAngles(oriQua);
+    }
+
+    if (!IsLive()) return;
+    GameMgr::ins->isPlay = false;
+    ClearTrails();
+
+    RaceHud* hud = OpenHud();
+    if (!GameMgr::ins->isRevive && hud && hud->GetRoadCount() > 0.5f) {
+        if (UIMgr::ins) UIMgr::ins->OpenUI(UIType::ReviveUI);
+    } else {
+        AudioMgr::Ins().PlayOnce("Lose");
+        if (UIMgr::ins) UIMgr::ins->OpenUI(UIType::ResultUI, {std::any(false)});
+    }
+}
+
+void Player::SimulateDieState(float dt) { SubMoveSpeed(dt, 0, -1); }
+
+void Player::EnterFinishState()
+{
+    SetNitFlames(false);
+    SetTrails(false);
+    ClearTrails();
+    roadLists.clear();
+    AudioMgr::Ins().Stop();
+    const engine::Vec3 f = GetNode().Forward();
+    // Turn round to face back the way the car came.
+    m_vTargetAngle = FuncExtend::ForwardToAngle({-f.x, 0, -f.z});
+    m_bRotationing = true;
+}
+
+void Player::SimulateFinishState(float dt) { SubMoveSpeed(dt, 0, 0.5f); }
+
+void Player::EnterFlyState() { m_CurMoveDir.y = 0; }
+
+void Player::SimulateFlyState(float) {}
+
+void Player::EnterInvalidState()
+{
+    m_fCurMoveSpeed(0);
+    if (m_RigidBody) m_RigidBody->Sleep();
+    SetNitFlames(false);
+    if (m_RigidBody) m_RigidBody->SetIsKinematic(true);
+}
+
+void Player::StopEvent()
+{
+    if (m_eState == CarState::Finish) {
+        GameMgr::ins->isPlay = false;
+        if (PlayerDate::ins) PlayerDate::ins->SetRoadId(PlayerDate::ins->RoadId() + 1);
+        AudioMgr::Ins().PlayOnce("Victory");
+        RoadMgr2::Ins().PlayeFireWorkParticle();
+        engine::World::Current().GetScheduler().Invoke(this, "ShowResuletSucceed", 1.2f,
+                                                        [this] { ShowResuletSucceed(); });
+    }
+    m_eState = CarState::Invalid;
+}
+
+// --- contacts ------------------------------------------------------------------------
+
+void Player::OnCollisionEnter(const engine::Collision& collision)
+{
+    if (!IsLive()) return;
+    if (RoadCount <= 0 && m_eState != CarState::Invalid && m_eState != CarState::Move &&
+        m_eState != CarState::Finish)
+        ChangeState(CarState::Move);
+    engine::Node* o = collision.other;
+    if (o && Contains(o->Name(), "end") && m_eState != CarState::Finish) ChangeState(CarState::Finish);
+    if (o && std::find(roadLists.begin(), roadLists.end(), o) == roadLists.end()) {
+        roadLists.push_back(o);
+        if (RaceHud* hud = OpenHud()) hud->AddRoadCount();
+    }
+    ++RoadCount;
+}
+
+void Player::OnCollisionExit(const engine::Collision&)
+{
+    if (!IsLive()) return;
+    --RoadCount;
+    if (RoadCount <= 0 && m_eState != CarState::Finish && m_eState != CarState::Fly) ChangeState(CarState::Fly);
+}
+
+// --- effects -------------------------------------------------------------------------
+
+void Player::SetEffectsActive(std::string_view name, bool active)
+{
+    engine::Node& node = GetNode();
+    for (int index : kEffectAnchors) {
+        if (node.ChildCount() <= static_cast<std::size_t>(index)) continue;
+        if (engine::Node* effect = node.Child(static_cast<std::size_t>(index))->Find(name)) effect->SetActive(active);
+    }
+}
+
+void Player::ClearTrails()
+{
+    engine::Node& node = GetNode();
+    for (int index : kEffectAnchors) {
+        if (node.ChildCount() <= static_cast<std::size_t>(index)) continue;
+        if (engine::Node* tail = node.Child(static_cast<std::size_t>(index))->Find("tail")) ClearTrailsBelow(*tail);
+    }
+}
+
+} // namespace game
