@@ -1,0 +1,124 @@
+// Laying out the longest shipped stage: cold (a fresh World with the tables
+// read: floor templates loaded and instantiated, the texture read) and from the
+// pool (the previous track taken down and laid again, as between races),
+// with the heap allocations of a pooled build.
+//
+// The floors are the shipped templates under res/Prefab/Road once they
+// exist, else the stand-ins the tests use, named like them.
+
+#include "game/app/ComponentTypes.h"
+#include "game/data/CfgMgr.h"
+#include "game/track/RoadMgr2.h"
+
+#include "engine/core/Json.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/resources/ResourceStore.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/TemplateStore.h"
+#include "engine/world/World.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace bench {
+// Counted by the program's one operator new (UiBench.cpp).
+extern std::atomic<long long> allocations;
+} // namespace bench
+
+namespace {
+
+const bool kRealFloors = std::filesystem::exists(DG_RES_DIR "/Prefab/Road/road_end.json");
+
+struct Counter : engine::Component {};
+
+struct Track {
+    Track()
+        : world(engine::WorldDef{kRealFloors ? std::filesystem::path(DG_RES_DIR)
+                                             : std::filesystem::path(DG_RES_DIR "/../tests/data/TrackFixtures"),
+                                 7, nullptr}),
+          roads(world.GetScene().CreateNode("roads"))
+    {
+        engine::ComponentRegistry registry;
+        game::RegisterComponentTypes(registry);
+        // The tables are read here, outside the timing: by the first race
+        // the game has read them long before.
+        engine::ResourceStore shipped(DG_RES_DIR);
+        game::CfgMgr reader(shipped);
+        for (const char* table : {"road_new", "floor_group", "floor", "road_texture"}) reader.GetCfg(table);
+        game::CfgMgr::Ins().cfgDic.merge(reader.cfgDic);
+        if (!kRealFloors) {
+            registry.Register<engine::MeshRenderer>("FixtureMeshRenderer");
+            registry.Register<Counter>("FixtureEnableCounter");
+        }
+        world.SetService(std::make_unique<engine::TemplateStore>(world, std::move(registry)));
+        game::RoadMgr2::Ins().trackRoot = &roads;
+    }
+
+    engine::World world;
+    engine::Node& roads;
+};
+
+// The stage with the most floors, and that count (lead-in and end included).
+std::pair<int, int> LongestStage()
+{
+    Track t;
+    game::CfgMgr& cfg = game::CfgMgr::Ins();
+    const engine::JsonNode stages = cfg.GetCfg("road_new");
+    const engine::JsonNode groups = cfg.GetCfg("floor_group");
+    std::pair<int, int> best{1, 0};
+    for (int id = 1; id <= static_cast<int>(stages.Count()); ++id) {
+        const engine::JsonNode row = stages[std::to_string(id)];
+        int floors = 3;
+        for (int b = 1; b <= static_cast<int>(row.Count()) - 2; ++b)
+            floors += static_cast<int>(groups[std::to_string(row["block" + std::to_string(b)].AsInt() % 100)].Count()) - 2;
+        if (floors > best.second) best = {id, floors};
+    }
+    return best;
+}
+
+void BM_TrackBuildCold(benchmark::State& state)
+{
+    const auto [stage, floors] = LongestStage();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto track = std::make_optional<Track>();
+        state.ResumeTiming();
+        game::RoadMgr2::Ins().CreateRoad(stage);
+        benchmark::DoNotOptimize(game::RoadMgr2::Ins().floorList.data());
+        state.PauseTiming();
+        track.reset();
+        state.ResumeTiming();
+    }
+    state.counters["stage"] = stage;
+    state.counters["floors"] = floors;
+    state.SetItemsProcessed(state.iterations() * floors);
+}
+BENCHMARK(BM_TrackBuildCold)->Unit(benchmark::kMicrosecond);
+
+void BM_TrackBuildFromPool(benchmark::State& state)
+{
+    const auto [stage, floors] = LongestStage();
+    Track track;
+    game::RoadMgr2& road = game::RoadMgr2::Ins();
+    road.CreateRoad(stage);
+    long long allocs = 0;
+    for (auto _ : state) {
+        const long long before = bench::allocations.load();
+        road.ClearFloor();
+        road.CreateRoad(stage);
+        allocs += bench::allocations.load() - before;
+        benchmark::DoNotOptimize(road.floorList.data());
+    }
+    state.counters["stage"] = stage;
+    state.counters["floors"] = floors;
+    state.counters["allocs/build"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations() * floors);
+}
+BENCHMARK(BM_TrackBuildFromPool)->Unit(benchmark::kMicrosecond);
+
+} // namespace
