@@ -27,7 +27,7 @@ void RegisterComponentTypes(engine::ComponentRegistry& registry)
     engine::RegisterGuiComponents(registry);
 
     registry.Register<GameMain>("GameMain");
-    registry.Register<GameMgr>("GameMgr");
+    registry.Register<GameMgr>("GameMgr", GameMgr::ReadSettings);
     registry.Register<GoogleMobileAdsMgr>("GoogleMobileAdsMgr");
     registry.Register<PlayerDate>("PlayerDate");
     registry.Register<CameraController>("CameraController");

@@ -1,27 +1,81 @@
 #pragma once
-// The race controller: starts a race for a car, resumes it after a revive,
-// and tears it down back to the garage. It lives on a node of the start
-// scene and registers itself when that node is created.
+// The race controller: turns the garage into a race and back. It builds the
+// track of the player's stage, loads or reuses the chosen car, places it,
+// points the follow camera at it, opens the race HUD and leaves the start to
+// the HUD's countdown; it starts the car at "Go!", resumes it after a
+// revive, and tears the race down when the player leaves. It also carries
+// the race-wide flags the car, the screens and the ad manager read. It
+// lives on a node of the start scene and registers itself when that node
+// is created.
 
+#include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 
+#include <map>
 #include <string>
 
+namespace engine {
+class ComponentEntry;
+class Node;
+} // namespace engine
+
 namespace game {
+
+class Player;
 
 class GameMgr : public engine::Component {
 public:
     static inline GameMgr* ins = nullptr;
 
-    // Race live.
-    bool isPlay = false;
+    // The track root, parent of the floors and of every loaded car, and the
+    // race camera; both set in the start scene.
+    engine::Node* roads = nullptr;
+    engine::Node* playerCam = nullptr;
+    // The current car and its controller.
+    Player* player = nullptr;
+    engine::Node* carPlayer = nullptr;
+    // Resource folders of the car templates and of their effects.
+    std::string carPrePath = "Prefab/Cars/";
+    std::string particlePrePath = "Prefab/Particle/";
+    // Where a race puts the car: world position, Euler angles in degrees
+    // (facing -Z), local scale.
+    engine::Vec3 startPos{-4.93f, 0, -3.61f};
+    engine::Vec3 startRot{0, 180, 0};
+    engine::Vec3 startScale{0.6f, 0.6f, 0.6f};
+    // Every car loaded so far, by car id; they stay, inactive under roads,
+    // between races.
+    std::map<std::string, engine::Node*> carList;
     // The one revive of this race has been used.
     bool isRevive = false;
+    // Race live: the car is racing and its events count.
+    bool isPlay = false;
     // Which screen a rewarded video pays: 1 result, 2 revive, 3 boost, 4 offline.
     int admobIndex = 0;
 
-    void StartGame(const std::string& carId);
+    // Builds and opens a race for the car id, ending in the HUD's countdown.
+    void StartGame(const std::string& carLevel);
+    // Creates the car of this id under roads with its nitro flames and
+    // trails, and caches it.
+    engine::Node& LoadCar(const std::string& carLevel);
+    // Puts the car and its active descendants on the car render layer.
+    static void SetCarLayer(engine::Node& car);
+    // Gives root a shadow caster unless an active one exists.
+    void LoadShadowProjector(engine::Node& root);
+    // Starts the open HUD's countdown with a cleared progress.
+    void CloseLoading();
+    // "Go!": the race is live and the car drives.
+    void StarPlay();
+    // After a revive video: the race resumes through a new countdown.
+    void ReGame();
+    // Tears the race down and opens the garage.
     void CloseGame();
+
+    // Scene values: "roads", "playerCam" (node references), "startPos",
+    // "startRot", "startScale".
+    static void ReadSettings(GameMgr& mgr, engine::ComponentEntry& entry);
+
+    // Render layer of a racing car.
+    static constexpr int carLayer = 9;
 
 protected:
     void Awake() override { ins = this; }

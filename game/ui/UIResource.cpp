@@ -1,6 +1,9 @@
 #include "game/ui/UIResource.h"
 
 #include "game/garage/MainUI.h"
+#include "game/race_ui/GameUI.h"
+#include "game/race_ui/ResultUI.h"
+#include "game/race_ui/ReviveUI.h"
 #include "game/ui/GuideUI.h"
 #include "game/ui/LevelUI.h"
 #include "game/ui/LoadingUI.h"
@@ -20,15 +23,15 @@ UIBase* UIResource::AddComponent(engine::Node& go, UIType tp)
     case UIType::LevelUI: return &go.AddComponent<LevelUI>();
     case UIType::PauseUI: return &go.AddComponent<PauseUI>();
     case UIType::MainUI: return &go.AddComponent<MainUI>();
-    // Screens whose classes arrive with the garage, the race and the reward panels.
+    case UIType::GameUI: return &go.AddComponent<GameUI>();
+    case UIType::ResultUI: return &go.AddComponent<ResultUI>();
+    case UIType::ReviveUI: return &go.AddComponent<ReviveUI>();
+    // Screens whose classes arrive with the garage and the reward panels.
     case UIType::CarChooseUI:
     case UIType::BoxRewardUI:
     case UIType::PowerUI:
     case UIType::OffLineUI:
-    case UIType::GameUI:
-    case UIType::ResultUI:
     case UIType::TimeItemUI:
-    case UIType::ReviveUI:
     case UIType::GetCoinsUI: return nullptr;
     }
     return nullptr;

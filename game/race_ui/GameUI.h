@@ -1,0 +1,86 @@
+#pragma once
+// The race HUD: the two drift controls, the start countdown ("3", "2", "1",
+// "Go!") with the first race's tutorial overlay, the track progress as a
+// percentage, the nitro button with its gauge, and the device back key,
+// which pauses the race or asks whether to quit. Opening it shows the
+// advertising banner.
+
+#include "game/driving/RaceHud.h"
+#include "game/ui/UIBase.h"
+
+#include <string_view>
+
+namespace engine {
+class Button;
+class Node;
+class Text;
+class UiImage;
+} // namespace engine
+
+namespace game {
+
+class GameUI : public UIBase, public RaceHud {
+public:
+    // "NitNum": the nitro gauge, fill 0 to 1; "NitBtn": the nitro button.
+    engine::UiImage* nitNumImg = nullptr;
+    engine::Button* nitBtn = nullptr;
+    // "tipText": the countdown and short messages; "roadText": the progress.
+    engine::Text* myText = nullptr;
+    engine::Text* roadText = nullptr;
+    // Next whole second to announce.
+    int nowCountDownNum = 0;
+    // Start value of the countdown, seconds.
+    int countDownTimer = 4;
+    // Running countdown, seconds of game time.
+    float countDownNum = 0;
+    bool isCountDown = false;
+    // Seconds a tip stays, and how long the current one has been shown.
+    float tipsTimer = 1;
+    float tipsTimerCount = 0;
+    bool openTips = false;
+    // Floors touched in this race, and floors of this race's track.
+    int roadCountNum = 0;
+    int roadCountNumTotal = 0;
+    // "guideBtn": the first race's tutorial overlay.
+    engine::Node* guideBtn = nullptr;
+    // Game time (scaled seconds since start) of the last press on each control.
+    float leftDriftTime = 0;
+    float rightDriftTime = 0;
+
+    // Shows the banner (and the stage being raced).
+    void Show(const UIArgs& args) override;
+
+    // A new countdown; b also clears the progress (a fresh race, not a
+    // revive). On the first race ever the tutorial overlay holds it.
+    void OpenCountDown(bool b);
+    void ClearRoadCount();
+    void AddRoadCount() override;
+    float GetRoadCount() override;
+    void CollectNit(float num) override;
+    void ShowTips(std::string_view tips);
+
+    // The overlay was tapped: the countdown starts and the tutorial is done.
+    void ShowGuideStart();
+    void OpenNit();
+    // Left control pressed / right control pressed.
+    void LeftDirt();
+    void RightDrift();
+    // Left control released / right control released.
+    void RightDriftUp();
+    void LeftDirtUp();
+
+protected:
+    void Create() override;
+    void Start() override;
+    void Update(float dt) override;
+
+private:
+    void ShowProgress();
+
+    // "roadBar" and "stageText", when the template has them: the progress
+    // as a bar, and the stage being raced.
+    engine::UiImage* roadBar = nullptr;
+    engine::Text* stageText = nullptr;
+};
+
+} // namespace game

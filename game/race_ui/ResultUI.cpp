@@ -1,0 +1,144 @@
+#include "game/race_ui/ResultUI.h"
+
+#include "game/ads/GoogleMobileAdsMgr.h"
+#include "game/app/GameMgr.h"
+#include "game/data/CfgMgr.h"
+#include "game/data/FuncExtend.h"
+#include "game/data/PlayerDate.h"
+#include "game/race_ui/ScreenParts.h"
+#include "game/ui/UIMgr.h"
+
+#include "engine/core/Log.h"
+#include "engine/gui/Text.h"
+#include "engine/scene/Node.h"
+#include "engine/world/World.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace game {
+
+using screen_parts::Depth;
+
+namespace {
+
+constexpr const char* kHint = "Better cars will do better at corners!";
+
+} // namespace
+
+void ResultUI::Create()
+{
+    uiLayer = UILayer::Result;
+    uiType = UIType::ResultUI;
+    auto text = [this](const char* name) {
+        return &screen_parts::Require<engine::Text>(*this, name, Depth::Any, "ResultUI::Create()", "text");
+    };
+    goldText = text("coinText");
+    diaText = text("diaText");
+    customText = text("Text1");
+    desSFText = text("Text2");
+    desText = text("Text3");
+    awardText = text("awardText");
+    panFailTf = &screen_parts::RequireNode(*this, "panelFail", Depth::Any, "ResultUI::Create()");
+    panSucTf = &screen_parts::RequireNode(*this, "panelSuc", Depth::Any, "ResultUI::Create()");
+    AddBtnClick("backBtn", [this] { BackMainUI(); });
+    AddBtnClick("getBtn", [this] { GetAward(); });
+    AddBtnClick("watchBtn", [this] { WatchVideo(); });
+    AddBtnClick("nextBtn", [this] { NextGame(); });
+}
+
+void ResultUI::Show(const UIArgs& args)
+{
+    if (args.empty() || args[0].type() != typeid(bool))
+        throw std::invalid_argument("ResultUI::Show(): the first argument must be a bool (true for a win)");
+    ShowResult(std::any_cast<bool>(args[0]));
+}
+
+void ResultUI::ShowResult(bool b)
+{
+    nowCustomId = PlayerDate::ins->RoadId();
+    if (b) Succeed();
+    else Faild();
+}
+
+void ResultUI::Succeed()
+{
+    PlayerDate& player = *PlayerDate::ins;
+    panFailTf->SetActive(false);
+    panSucTf->SetActive(true);
+    goldText->SetText(FuncExtend::GetFormatCoin(player.Gold(), 0));
+
+    // The win has already moved the stage on, so the award is the next
+    // stage's row. Past the last stage that row does not exist; the last
+    // stage is what was raced (the track builder clamps the same way), so
+    // its row pays.
+    const engine::JsonNode table = CfgMgr::Ins().GetCfg("road_new");
+    const int rows = static_cast<int>(table.Count());
+    if (rows == 0) throw std::runtime_error("ResultUI::Succeed(): table \"road_new\" has no rows");
+    const int rowId = std::clamp(nowCustomId, 1, rows);
+    if (rowId != nowCustomId)
+        engine::log::Info("ResultUI::Succeed(): stage {} has no row in \"road_new\"; the award is row {}'s", nowCustomId,
+                          rowId);
+    const engine::JsonNode row = table[std::to_string(rowId)];
+
+    customText->SetText("Stage " + std::to_string(nowCustomId - 1));
+    awardDia = row["reward"].AsInt();
+    awardText->SetText("x " + std::to_string(awardDia));
+    player.SetDiamond(player.Diamond() + awardDia);
+    diaText->SetText(player.Diamond().ToString());
+    desSFText->SetText("Win");
+    desText->SetText(kHint);
+}
+
+void ResultUI::Faild()
+{
+    panFailTf->SetActive(true);
+    panSucTf->SetActive(false);
+    customText->SetText("Stage" + std::to_string(nowCustomId));
+    desSFText->SetText("Failed");
+    desText->SetText(kHint);
+}
+
+void ResultUI::WatchVideo()
+{
+    if (!GameMgr::ins || !GoogleMobileAdsMgr::Ins) {
+        engine::log::Error("ResultUI::WatchVideo(): the start scene has no GameMgr or GoogleMobileAdsMgr");
+        return;
+    }
+    GameMgr::ins->admobIndex = 1;
+    GoogleMobileAdsMgr::Ins->ShowRewardedAd();
+}
+
+void ResultUI::GetVideoReward()
+{
+    PlayerDate& player = *PlayerDate::ins;
+    player.SetDiamond(player.Diamond() + awardDia);
+    awardText->SetText("x " + std::to_string(2 * awardDia));
+    diaText->SetText(player.Diamond().ToString());
+}
+
+void ResultUI::BackMainUI()
+{
+    if (GameMgr::ins) GameMgr::ins->CloseGame();
+    Close();
+}
+
+void ResultUI::GetAward() { BackMainUI(); }
+
+void ResultUI::NextGame()
+{
+    if (GameMgr::ins) {
+        GameMgr::ins->CloseGame();
+        GameMgr::ins->StartGame(PlayerDate::ins->CarModelId());
+    }
+    if (nowCustomId % 3 == 0 && GoogleMobileAdsMgr::Ins) GoogleMobileAdsMgr::Ins->ShowInterstitial();
+    Close();
+}
+
+void ResultUI::Update(float)
+{
+    if (engine::World::Current().App().BackPressed()) UIMgr::ins->OpenUI(UIType::LevelUI);
+}
+
+} // namespace game

@@ -1,0 +1,57 @@
+#pragma once
+// The end of a race: on a win it pays the stage's diamond reward (once more
+// for a rewarded video), on a loss it shows the failure panel. Its buttons
+// go back to the garage or straight on to the next race.
+
+#include "game/ads/VideoRewardReceiver.h"
+#include "game/ui/UIBase.h"
+
+namespace engine {
+class Node;
+class Text;
+} // namespace engine
+
+namespace game {
+
+class ResultUI : public UIBase, public VideoRewardReceiver {
+public:
+    // "coinText", "diaText": the player's gold and diamonds.
+    engine::Text* goldText = nullptr;
+    engine::Text* diaText = nullptr;
+    // "Text1": the stage line; "Text2": "Win" or "Failed"; "Text3": the hint.
+    engine::Text* customText = nullptr;
+    engine::Text* desSFText = nullptr;
+    engine::Text* desText = nullptr;
+    // "awardText": the diamond award.
+    engine::Text* awardText = nullptr;
+    // "panelFail", "panelSuc".
+    engine::Node* panFailTf = nullptr;
+    engine::Node* panSucTf = nullptr;
+    // The stage number read when the screen was shown.
+    int nowCustomId = 0;
+    // The diamond award of the last win shown.
+    int awardDia = 0;
+
+    // args[0] is a bool: true for a win.
+    void Show(const UIArgs& args) override;
+    void ShowResult(bool b);
+    // Tears the race down and opens the garage.
+    void BackMainUI();
+    void GetAward();
+    // Asks for a rewarded video routed back to this screen.
+    void WatchVideo();
+    // The video was watched: the award is paid once more.
+    void GetVideoReward() override;
+    // Tears the race down and starts the stored stage at once.
+    void NextGame();
+
+protected:
+    void Create() override;
+    void Update(float dt) override;
+
+private:
+    void Succeed();
+    void Faild();
+};
+
+} // namespace game

@@ -1,0 +1,325 @@
+// The race controller: setting a race up from the garage, the cache of
+// loaded cars with their effects and shadow, the start at "Go!", the
+// resume after a revive, and the teardown back to the garage.
+
+#include "game/RaceWorld.h"
+
+#include "game/ads/GoogleMobileAdsMgr.h"
+#include "game/app/GameMgr.h"
+#include "game/data/PlayerDate.h"
+#include "game/driving/CameraController.h"
+#include "game/driving/Player.h"
+#include "game/race_ui/GameUI.h"
+#include "game/track/RoadMgr2.h"
+#include "game/ui/UIMgr.h"
+
+#include "engine/adnet/ScriptedAdNetwork.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TemplateError.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+using engine::Node;
+using engine::Vec3;
+using game::CarState;
+using game::UIType;
+using race_test::RaceWorld;
+using race_test::RaceWorldDef;
+
+namespace {
+
+constexpr const char* kCaster = "CharacterShadowCaster(Clone)";
+
+void ExpectNear(Vec3 actual, Vec3 expected, const char* what)
+{
+    EXPECT_NEAR(actual.x, expected.x, 1e-3f) << what;
+    EXPECT_NEAR(actual.y, expected.y, 1e-3f) << what;
+    EXPECT_NEAR(actual.z, expected.z, 1e-3f) << what;
+}
+
+void Walk(Node& node, const std::function<void(Node&)>& visit)
+{
+    visit(node);
+    for (std::size_t i = 0; i < node.ChildCount(); ++i) Walk(*node.Child(i), visit);
+}
+
+std::vector<Node*> Named(engine::Scene& scene, const std::string& name, bool activeOnly)
+{
+    std::vector<Node*> out;
+    for (std::size_t i = 0; i < scene.RootCount(); ++i)
+        Walk(*scene.Root(i), [&](Node& n) {
+            if (n.Name() == name && (!activeOnly || n.ActiveInHierarchy())) out.push_back(&n);
+        });
+    return out;
+}
+
+int ChildrenNamed(const Node& node, const std::string& name)
+{
+    int count = 0;
+    for (std::size_t i = 0; i < node.ChildCount(); ++i) count += node.Child(i)->Name() == name;
+    return count;
+}
+
+} // namespace
+
+TEST(RaceFlow, StartGameSetsUpTheCarTheCameraAndTheHudAndLeavesTheGarage)
+{
+    RaceWorld race;
+    race.uiMgr.OpenUI(UIType::MainUI);
+    race.uiMgr.OpenUI(UIType::LoadingUI);
+    race.gameMgr.isRevive = true; // left over from an earlier race
+    race.StartRace();
+
+    EXPECT_TRUE(race.roads.ActiveSelf());
+    EXPECT_TRUE(race.playerCam.ActiveSelf());
+    ASSERT_EQ(race.gameMgr.carList.size(), 1u);
+    Node* car = race.gameMgr.carList.at("1");
+    ASSERT_EQ(race.gameMgr.carPlayer, car);
+    EXPECT_EQ(car->Name(), "TestCarA");
+    EXPECT_EQ(car->Parent(), &race.roads);
+    ExpectNear(car->Position(), {-4.93f, 0, -3.61f}, "start position");
+    ExpectNear(car->Forward(), {0, 0, -1}, "start heading");
+    ExpectNear(car->LocalScale(), {0.6f, 0.6f, 0.6f}, "race scale");
+
+    // Effects under the anchors (children 3 and 4), named as the car looks them up.
+    for (std::size_t anchorIndex : {2u, 3u}) {
+        Node& anchor = *car->Child(anchorIndex);
+        ASSERT_EQ(ChildrenNamed(anchor, "danqi"), 1) << anchor.Name();
+        ASSERT_EQ(ChildrenNamed(anchor, "tail"), 1) << anchor.Name();
+        Node& danqi = *anchor.Find("danqi");
+        Node& tail = *anchor.Find("tail");
+        const engine::Quat a = anchor.LocalRotation(), d = danqi.LocalRotation();
+        EXPECT_NEAR(std::abs(a.x * d.x + a.y * d.y + a.z * d.z + a.w * d.w), 1.0f, 1e-5f) << "flames turn like their anchor";
+        ExpectNear(tail.LocalPosition(), {0, -0.1f, 0.3f}, "trail keeps its template placement");
+        ExpectNear(tail.LocalEulerAngles(), {0, 0, 15}, "trail keeps its template rotation");
+    }
+
+    // Render layer 9 on every active node of the car; an inactive one keeps
+    // its own, and so does the shadow caster, which comes after.
+    Walk(*car, [&](Node& n) {
+        if (n.ActiveInHierarchy() && n.Name() != kCaster) {
+            EXPECT_EQ(n.Layer(), 9) << n.Name();
+        }
+    });
+    EXPECT_EQ(car->Find("wheels/spare")->Layer(), 3);
+
+    const auto casters = Named(race.world.GetScene(), kCaster, true);
+    ASSERT_EQ(casters.size(), 1u);
+    EXPECT_EQ(casters[0]->Parent(), car);
+    ExpectNear(casters[0]->LocalPosition(), {0, 0, 0}, "caster at the car's origin");
+    ExpectNear(casters[0]->LocalEulerAngles(), {0, 0, 0}, "caster unturned");
+
+    EXPECT_EQ(race.camera.player, car);
+    EXPECT_TRUE(race.camera.isShow);
+    ASSERT_NE(race.gameMgr.player, nullptr);
+    EXPECT_EQ(&race.gameMgr.player->GetNode(), car);
+    EXPECT_TRUE(race.gameMgr.player->isInit);
+    EXPECT_EQ(race.gameMgr.player->m_eState, CarState::Invalid);
+
+    EXPECT_TRUE(race.IsOpen(UIType::GameUI));
+    EXPECT_FALSE(race.IsOpen(UIType::LoadingUI));
+    EXPECT_FALSE(race.IsOpen(UIType::MainUI));
+    EXPECT_FALSE(race.gameMgr.isRevive);
+    EXPECT_FALSE(race.gameMgr.isPlay);
+    EXPECT_TRUE(race.Hud()->isCountDown);
+    // Starting a race costs nothing.
+    EXPECT_EQ(race.player.PhyNum(), 0);
+    EXPECT_EQ(race.player.Gold(), engine::Decimal(0));
+}
+
+TEST(RaceFlow, TheTrackIsTheStoredStageWithStagesPastTheTableRacingTheLastRow)
+{
+    struct Case {
+        int roadId;
+        int counted; // floors between the lead-in and the end floor
+    };
+    // Fixture stages: 1 and 6 hold four floors, 2 eight, 3 none.
+    const std::vector<Case> cases = {{1, 4}, {2, 8}, {3, 0}, {6, 4}, {7, 4}, {99, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("stage " + std::to_string(c.roadId));
+        RaceWorld race(RaceWorldDef{.roadId = c.roadId});
+        race.StartRace();
+        const game::RoadMgr2& track = game::RoadMgr2::Ins();
+        ASSERT_EQ(track.GetFloorNumTotal(), c.counted);
+        EXPECT_EQ(race.Hud()->roadCountNumTotal, c.counted);
+        EXPECT_EQ(track.floorList.front()->Parent(), &race.roads);
+        EXPECT_EQ(race.player.RoadId(), c.roadId) << "the stored stage is left alone";
+
+        // The next race lays the same floors again, from the pool.
+        const std::size_t nodes = race.roads.ChildCount();
+        race.gameMgr.CloseGame();
+        EXPECT_TRUE(track.floorList.empty());
+        race.StartRace();
+        EXPECT_EQ(race.roads.ChildCount(), nodes);
+        EXPECT_EQ(track.GetFloorNumTotal(), c.counted);
+    }
+}
+
+TEST(RaceFlow, CarsAreLoadedOnceAndEachCarKeepsItsOwnShadow)
+{
+    RaceWorld race;
+    engine::Scene& scene = race.world.GetScene();
+    race.StartRaceAndGo();
+    Node* carA = race.gameMgr.carPlayer;
+    const std::size_t roadsChildren = race.roads.ChildCount();
+    race.Seconds(1);
+
+    // The same car again: the cached one, moved back to the start, with the
+    // same effects and shadow.
+    race.gameMgr.CloseGame();
+    race.StartRace();
+    EXPECT_EQ(race.gameMgr.carPlayer, carA);
+    EXPECT_EQ(race.gameMgr.carList.size(), 1u);
+    EXPECT_EQ(race.roads.ChildCount(), roadsChildren);
+    ExpectNear(carA->Position(), {-4.93f, 0, -3.61f}, "back at the start");
+    EXPECT_EQ(ChildrenNamed(*carA->Child(2), "danqi"), 1);
+    EXPECT_EQ(Named(scene, kCaster, false).size(), 1u);
+
+    // Another car: loaded beside the first, which waits inactive.
+    race.gameMgr.CloseGame();
+    race.player.SetCarModelId("2");
+    race.StartRace();
+    Node* carB = race.gameMgr.carPlayer;
+    ASSERT_NE(carB, carA);
+    EXPECT_EQ(carB->Name(), "TestCarB");
+    EXPECT_EQ(race.gameMgr.carList.size(), 2u);
+    EXPECT_FALSE(carA->ActiveSelf());
+    EXPECT_EQ(carA->Parent(), &race.roads);
+    auto active = Named(scene, kCaster, true);
+    ASSERT_EQ(active.size(), 1u);
+    EXPECT_EQ(active[0]->Parent(), carB);
+
+    // Back to the first car: its own shadow comes back with it.
+    race.gameMgr.CloseGame();
+    race.player.SetCarModelId("1");
+    race.StartRace();
+    EXPECT_EQ(race.gameMgr.carPlayer, carA);
+    active = Named(scene, kCaster, true);
+    ASSERT_EQ(active.size(), 1u);
+    EXPECT_EQ(active[0]->Parent(), carA);
+    EXPECT_EQ(Named(scene, kCaster, false).size(), 2u);
+}
+
+TEST(RaceFlow, CloseGameTearsTheRaceDownToTheGarage)
+{
+    RaceWorld race;
+    race.StartRaceAndGo();
+    race.Seconds(1);
+    // Mid-drift, so the heading needs its snap.
+    race.FingerDown(race_test::kRightControl);
+    race.Seconds(0.3f);
+    game::Player& car = *race.gameMgr.player;
+    ASSERT_EQ(car.m_eState, CarState::DriftLeft);
+    ASSERT_GT(car.CurMoveSpeed(), 0.0f);
+    const int garageShows = race.mainUI.shows;
+
+    race.gameMgr.CloseGame();
+    EXPECT_FALSE(race.camera.isShow);
+    EXPECT_FALSE(race.roads.ActiveSelf());
+    EXPECT_FALSE(race.gameMgr.carPlayer->ActiveSelf());
+    EXPECT_FALSE(race.IsOpen(UIType::GameUI));
+    EXPECT_TRUE(race.IsOpen(UIType::MainUI));
+    EXPECT_EQ(race.mainUI.shows, garageShows + 1);
+    EXPECT_FALSE(race.gameMgr.isPlay);
+    EXPECT_FALSE(race.gameMgr.isRevive);
+    EXPECT_EQ(car.m_eState, CarState::Invalid);
+    EXPECT_EQ(car.CurMoveSpeed(), 0.0f);
+    const float yaw = car.GetNode().EulerAngles().y;
+    EXPECT_TRUE(std::abs(yaw - 180) < 1e-3f || std::abs(yaw - 270) < 1e-3f) << yaw;
+    EXPECT_TRUE(car.roadLists.empty());
+
+    // Leaving the finger on the glass changes nothing in the garage.
+    race.FingerUp(race_test::kRightControl);
+    race.Seconds(1);
+    EXPECT_EQ(car.m_eState, CarState::Invalid);
+}
+
+TEST(RaceFlow, AReviveResumesThroughANewCountdownKeepingTheProgress)
+{
+    RaceWorld race;
+    race.StartRaceAndGo();
+    game::GameUI& hud = *race.Hud();
+    hud.roadCountNumTotal = 20;
+    for (int i = 0; i < 11; ++i) hud.AddRoadCount();
+    race.Seconds(4); // the "Go!" tip has gone
+    // The fall ends the live race; the banner may have been hidden meanwhile.
+    race.gameMgr.isPlay = false;
+    race.ads.HideBannerView();
+
+    race.gameMgr.ReGame();
+    EXPECT_TRUE(race.gameMgr.isRevive);
+    EXPECT_TRUE(race.gameMgr.isPlay);
+    EXPECT_TRUE(race.network.Latest(engine::AdFormat::Banner)->OnScreen()) << "the HUD's show step ran again";
+    EXPECT_TRUE(hud.isCountDown);
+    race.Step();
+    EXPECT_EQ(race.TextOf(UIType::GameUI, "tipText"), "3");
+    EXPECT_EQ(race.TextOf(UIType::GameUI, "roadText"), "55%");
+    EXPECT_EQ(hud.roadCountNum, 11);
+    race.Seconds(3.05f);
+    EXPECT_EQ(race.TextOf(UIType::GameUI, "tipText"), "Go!");
+    EXPECT_EQ(race.gameMgr.player->m_eState, CarState::Move);
+
+    // The next race starts with the revive unused.
+    race.gameMgr.CloseGame();
+    race.gameMgr.isRevive = true;
+    race.StartRace();
+    EXPECT_FALSE(race.gameMgr.isRevive);
+}
+
+TEST(RaceFlow, AReviveWithoutTheHudOnlySetsTheFlags)
+{
+    RaceWorld race;
+    race.StartRaceAndGo();
+    race.gameMgr.CloseGame();
+    race.gameMgr.ReGame();
+    EXPECT_TRUE(race.gameMgr.isRevive);
+    EXPECT_TRUE(race.gameMgr.isPlay);
+    EXPECT_FALSE(race.IsOpen(UIType::GameUI));
+    race.Seconds(5);
+    EXPECT_EQ(race.gameMgr.player->m_eState, CarState::Invalid);
+}
+
+TEST(RaceFlow, ABrokenCarLeavesTheGarageAsItWas)
+{
+    struct Case {
+        const char* name;
+        const char* carId;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"no template", "3", "Prefab/Cars/NoSuchCar"},
+        {"no effect anchors", "4", "Prefab/Cars/TestCarNoAnchors"},
+        {"no row", "9", "car_attr"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RaceWorld race;
+        race.uiMgr.OpenUI(UIType::MainUI);
+        race.player.SetCarModelId(c.carId);
+        try {
+            race.StartRace();
+            ADD_FAILURE() << "StartGame did not fail";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+        race.Step();
+        EXPECT_FALSE(race.roads.ActiveSelf());
+        EXPECT_FALSE(race.playerCam.ActiveSelf());
+        EXPECT_EQ(race.roads.Find("TestCarNoAnchors"), nullptr) << "a half-made car is not kept";
+        EXPECT_TRUE(race.gameMgr.carList.empty());
+        EXPECT_FALSE(race.IsOpen(UIType::GameUI));
+        EXPECT_TRUE(race.IsOpen(UIType::MainUI));
+
+        // A good car races afterwards.
+        race.player.SetCarModelId("1");
+        race.StartRaceAndGo();
+        EXPECT_EQ(race.gameMgr.carList.size(), 1u);
+    }
+}

@@ -1,0 +1,215 @@
+#include "game/RaceWorld.h"
+
+#include "game/ads/GoogleMobileAdsMgr.h"
+#include "game/app/GameApp.h"
+#include "game/app/GameMgr.h"
+#include "game/data/PlayerDate.h"
+#include "game/driving/CameraController.h"
+#include "game/race_ui/GameUI.h"
+#include "game/race_ui/ResultUI.h"
+#include "game/race_ui/ReviveUI.h"
+#include "game/ui/UIMgr.h"
+#include "game/ui/UIResource.h"
+
+#include "engine/adnet/ScriptedAdNetwork.h"
+#include "engine/audio/SilentAudioDevice.h"
+#include "engine/cloud/LocalCloudStore.h"
+#include "engine/gui/Button.h"
+#include "engine/gui/Canvas.h"
+#include "engine/gui/RectTransform.h"
+#include "engine/gui/Text.h"
+#include "engine/gui/UiSystem.h"
+#include "engine/platform/AdvertisingId.h"
+#include "engine/storage/MemoryKeyValueStore.h"
+
+#include <stdexcept>
+
+namespace race_test {
+namespace {
+
+engine::WorldDef MakeWorldDef(const RaceWorldDef& def)
+{
+    engine::WorldDef out;
+    out.resourceRoot = def.resourceRoot;
+    out.seed = 1;
+    out.utcClock = std::make_unique<engine::ManualUtcClock>(game_test::kDefaultNow * engine::kTicksPerSecond);
+    return out;
+}
+
+struct Installed {
+    engine::ScriptedAdNetwork* network;
+    engine::SilentAudioDevice* audio;
+};
+
+Installed Install(engine::World& world, const std::filesystem::path& cloudDir)
+{
+    game::GameServices services;
+    services.headless = true;
+    services.store = std::make_unique<engine::MemoryKeyValueStore>();
+    services.cloud = std::make_unique<engine::LocalCloudStore>(engine::LocalCloudStoreDef{cloudDir}, world.MainQueue());
+    services.advertisingId = std::make_unique<engine::FixedAdvertisingId>(game_test::kDefaultAdId);
+    auto network = std::make_unique<engine::ScriptedAdNetwork>(world.MainQueue());
+    auto audio = std::make_unique<engine::SilentAudioDevice>(world.Resources());
+    Installed out{network.get(), audio.get()};
+    services.adNetwork = std::move(network);
+    services.audio = std::move(audio);
+    game::InstallGameServices(world, std::move(services));
+    return out;
+}
+
+template <typename T>
+T& Part(engine::Node& root, const char* name)
+{
+    return root.CreateChild(name)->AddComponent<T>();
+}
+
+engine::Node& MakeUiRoot(engine::Node& sceneRoot)
+{
+    engine::Node& root = *sceneRoot.CreateChild("UIRoot");
+    auto& rect = root.AddComponent<engine::RectTransform>();
+    rect.SetAnchors({0, 0}, {1, 1});
+    root.AddComponent<engine::Canvas>();
+    return root;
+}
+
+game::UIMgr& MakeUIMgr(engine::Node& sceneRoot)
+{
+    engine::Node* node = sceneRoot.CreateChild("UIMgr");
+    node->AddComponent<game::UIResource>();
+    auto& ui = node->AddComponent<game::UIMgr>();
+    ui.uiRoot = &MakeUiRoot(sceneRoot);
+    return ui;
+}
+
+game_test::CountingMainUI& MakeGarage(game::UIMgr& ui)
+{
+    engine::Node* node = ui.uiRoot->CreateChild("MainUI");
+    auto& screen = node->AddComponent<game_test::CountingMainUI>();
+    screen._init();
+    node->SetActive(false);
+    ui.uiDic[game::UIType::MainUI] = node;
+    return screen;
+}
+
+engine::Node& MakeInactive(engine::Node& root, const char* name)
+{
+    engine::Node& node = *root.CreateChild(name);
+    node.SetActive(false);
+    return node;
+}
+
+template <typename T>
+T* Open(const game::UIMgr& ui, game::UIType type)
+{
+    return dynamic_cast<T*>(ui.GetUI(type));
+}
+
+} // namespace
+
+RaceWorld::RaceWorld(RaceWorldDef def)
+    : world(MakeWorldDef(def)),
+      network([&]() -> engine::ScriptedAdNetwork& {
+          Installed installed = Install(world, cloudDir.Path());
+          return *installed.network;
+      }()),
+      audio(static_cast<engine::SilentAudioDevice&>(world.GetService<engine::AudioDevice>())),
+      sceneRoot(world.GetScene().CreateNode("StartScene")),
+      roads(MakeInactive(sceneRoot, "roads")),
+      playerCam(MakeInactive(sceneRoot, "playerCam")),
+      uiMgr(MakeUIMgr(sceneRoot)),
+      gameMgr(Part<game::GameMgr>(sceneRoot, "GameMgr")),
+      player(Part<game::PlayerDate>(sceneRoot, "PlayerDate")),
+      ads(Part<game::GoogleMobileAdsMgr>(sceneRoot, "GoogleMobileAdsMgr")),
+      camera(playerCam.AddComponent<game::CameraController>()),
+      mainUI(MakeGarage(uiMgr))
+{
+    gameMgr.roads = &roads;
+    gameMgr.playerCam = &playerCam;
+    player.SetRoadId(def.roadId);
+    player.SetIsFirstIn(def.isFirstIn);
+    player.SetCarModelId(def.carModelId);
+    ads.Init();
+    FillAds();
+    Step();
+}
+
+RaceWorld::~RaceWorld() = default;
+
+void RaceWorld::Step(int frames, float dt)
+{
+    for (int i = 0; i < frames; ++i) world.Step(dt);
+}
+
+void RaceWorld::Seconds(float seconds) { Step(static_cast<int>(seconds * 60 + 0.5f)); }
+
+void RaceWorld::PressBack()
+{
+    world.App().SetBackPressed(true);
+    world.Step(1.0f / 60);
+    world.App().SetBackPressed(false);
+}
+
+void RaceWorld::FingerDown(engine::Vec2 point)
+{
+    auto& ui = world.GetService<engine::UiSystem>();
+    ui.Layout();
+    ui.PointerDown(point);
+}
+
+void RaceWorld::FingerUp(engine::Vec2 point)
+{
+    auto& ui = world.GetService<engine::UiSystem>();
+    ui.Layout();
+    ui.PointerUp(point);
+}
+
+void RaceWorld::Tap(engine::Vec2 point)
+{
+    FingerDown(point);
+    Step();
+    FingerUp(point);
+}
+
+void RaceWorld::Click(game::UIType screen, std::string_view child)
+{
+    game::UIBase* open = uiMgr.GetUI(screen);
+    if (!open) throw std::logic_error("RaceWorld::Click(): screen " + std::string(game::UITypeName(screen)) + " is not open");
+    engine::Node* node = game::UIBase::FindTf(open->GetNode(), child);
+    if (!node || !node->GetComponent<engine::Button>())
+        throw std::logic_error("RaceWorld::Click(): no button \"" + std::string(child) + "\"");
+    node->GetComponent<engine::Button>()->onClick.Invoke();
+}
+
+void RaceWorld::FillAds()
+{
+    for (const auto& ad : network.Ads())
+        if (ad->Loading()) ad->Fill();
+}
+
+game::GameUI* RaceWorld::Hud() const { return Open<game::GameUI>(uiMgr, game::UIType::GameUI); }
+game::ReviveUI* RaceWorld::Revive() const { return Open<game::ReviveUI>(uiMgr, game::UIType::ReviveUI); }
+game::ResultUI* RaceWorld::Result() const { return Open<game::ResultUI>(uiMgr, game::UIType::ResultUI); }
+bool RaceWorld::IsOpen(game::UIType type) const { return uiMgr.GetUI(type) != nullptr; }
+
+const std::string& RaceWorld::TextOf(game::UIType screen, std::string_view child) const
+{
+    game::UIBase* loaded = uiMgr.LoadedUI(screen);
+    if (!loaded) throw std::logic_error("RaceWorld::TextOf(): screen " + std::string(game::UITypeName(screen)) + " never opened");
+    engine::Node* node = game::UIBase::FindTf(loaded->GetNode(), child);
+    if (!node || !node->GetComponent<engine::Text>())
+        throw std::logic_error("RaceWorld::TextOf(): no text \"" + std::string(child) + "\"");
+    return node->GetComponent<engine::Text>()->GetText();
+}
+
+int RaceWorld::SoundCount(std::string_view clip) const { return audio.OnceCount("Music/" + std::string(clip)); }
+
+void RaceWorld::StartRace() { gameMgr.StartGame(player.CarModelId()); }
+
+void RaceWorld::StartRaceAndGo()
+{
+    StartRace();
+    for (int i = 0; i < 600 && !gameMgr.isPlay; ++i) Step();
+    if (!gameMgr.isPlay) throw std::logic_error("RaceWorld::StartRaceAndGo(): the countdown never reached \"Go!\"");
+}
+
+} // namespace race_test
