@@ -15,6 +15,9 @@ namespace {
 // straight from the heap); 16 bytes keep the payload as aligned as malloc's.
 constexpr std::size_t kHeader = 16;
 constexpr std::array<std::size_t, 6> kClassSizes{64, 128, 256, 512, 1024, 2048};
+// Free blocks each list is topped up to (about 30 KB in all): enough for
+// the scratch arrays of the few pairs a moving body makes at once.
+constexpr std::array<int, 6> kStock{32, 32, 32, 8, 4, 4};
 
 struct FreeBlock {
     FreeBlock* next;
@@ -23,6 +26,7 @@ struct FreeBlock {
 struct Lists {
     std::mutex mutex;
     std::array<FreeBlock*, kClassSizes.size()> heads{};
+    std::array<int, kClassSizes.size()> free{};
 };
 
 // Trivially destroyed, so blocks Bullet frees during exit still have lists
@@ -46,6 +50,7 @@ void* Allocate(std::size_t size)
         std::lock_guard lock(lists.mutex);
         if (FreeBlock* b = lists.heads[static_cast<std::size_t>(cls)]) {
             lists.heads[static_cast<std::size_t>(cls)] = b->next;
+            --lists.free[static_cast<std::size_t>(cls)];
             raw = reinterpret_cast<unsigned char*>(b);
         }
     }
@@ -71,6 +76,7 @@ void Release(void* p)
     auto* b = reinterpret_cast<FreeBlock*>(raw);
     b->next = lists.heads[static_cast<std::size_t>(cls)];
     lists.heads[static_cast<std::size_t>(cls)] = b;
+    ++lists.free[static_cast<std::size_t>(cls)];
 }
 
 } // namespace
@@ -82,6 +88,19 @@ void InstallAllocator()
         return true;
     }();
     (void)installed;
+}
+
+void TopUpFreeLists()
+{
+    std::lock_guard lock(lists.mutex);
+    for (std::size_t c = 0; c < kClassSizes.size(); ++c)
+        while (lists.free[c] < kStock[c]) {
+            auto* b = static_cast<FreeBlock*>(std::malloc(kClassSizes[c]));
+            if (!b) return;
+            b->next = lists.heads[c];
+            lists.heads[c] = b;
+            ++lists.free[c];
+        }
 }
 
 std::uint64_t HeapAllocationCount() { return heapAllocations.load(std::memory_order_relaxed); }

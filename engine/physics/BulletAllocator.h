@@ -3,8 +3,9 @@
 // pair of touching bodies makes its contact algorithm, which grows small
 // scratch arrays on first use and frees them when the pair ends: a car
 // crossing floor tiles would allocate a few blocks per tile. Small blocks
-// are therefore recycled through free lists by size, and only blocks the
-// lists cannot serve come from the heap, so a warm race allocates nothing.
+// are therefore recycled through free lists by size, topped up with spare
+// blocks whenever bodies are built (which allocates anyway); only blocks the
+// lists cannot serve come from the heap, so a race allocates nothing.
 // Private to the physics module.
 
 #include <cstdint>
@@ -16,6 +17,8 @@ namespace engine::physics_detail {
 // default allocator must not come back through these lists); later calls do
 // nothing.
 void InstallAllocator();
+// Tops every free list up to its stock of spare blocks.
+void TopUpFreeLists();
 // Heap allocations made for Bullet so far (recycled blocks do not count).
 std::uint64_t HeapAllocationCount();
 

@@ -221,6 +221,9 @@ void BulletWorld::Flush()
     for (Body* b : stale) Retire(*b);
     for (std::size_t i = 0; i < groups.size(); ++i)
         if (!keep[i]) Create(*groups[i].node, groups[i].rigidBody, groups[i].trigger, std::move(groups[i].parts));
+    // Building took blocks from the recycling lists for good; refill them
+    // now, so that the pairs of the coming steps find spare ones.
+    TopUpFreeLists();
 }
 
 Body& BulletWorld::Create(Node& node, RigidBody* rigidBody, Collider* trigger, std::vector<Collider*> parts)

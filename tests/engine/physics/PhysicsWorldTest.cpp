@@ -40,3 +40,202 @@ TEST_F(PhysicsWorldTest, BoxFallsUnderGravityAndLandsOnTheFloor)
     EXPECT_EQ(floorLog.entries[0].other, "car");
     EXPECT_EQ(log.Count(false, "road_1_R"), 1);
 }
+
+TEST_F(PhysicsWorldTest, TimeScaleZeroFreezesTheSimulation)
+{
+    RigidBody& box = Car({0, 10, 0});
+    Frames(10);
+    const float y = box.GetNode().Position().y;
+    const Vec3 v = box.Velocity();
+    const auto steps = physics.StepCount();
+
+    world.Time().SetTimeScale(0);
+    Frames(60);
+    EXPECT_EQ(physics.StepCount(), steps);
+    EXPECT_EQ(box.GetNode().Position().y, y);
+    EXPECT_EQ(box.Velocity(), v);
+
+    world.Time().SetTimeScale(1);
+    Frames(1);
+    EXPECT_EQ(physics.StepCount(), steps + 1);
+    EXPECT_LT(box.GetNode().Position().y, y);
+}
+
+TEST_F(PhysicsWorldTest, FixedStepsFollowTheScaledFrameTime)
+{
+    struct Case {
+        const char* name;
+        float frameDt;
+        float timeScale;
+        int frames;
+        int wantSteps;
+    };
+    const Case cases[] = {
+        {"60 Hz frames step once each", 1.0f / 60, 1, 600, 600},
+        {"30 Hz frames step twice", 1.0f / 30, 1, 300, 600},
+        {"120 Hz frames step every other frame", 1.0f / 120, 1, 600, 300},
+        {"half speed at 60 Hz", 1.0f / 60, 0.5f, 600, 300},
+        {"a long stall runs four steps and drops the rest", 1.0f, 1, 3, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.Time().SetTimeScale(c.timeScale);
+        const auto before = physics.StepCount();
+        Frames(c.frames, c.frameDt);
+        EXPECT_EQ(physics.StepCount() - before, c.wantSteps);
+        Frames(4, 1.0f);  // drains what a case left behind, the same way for all
+    }
+}
+
+TEST_F(PhysicsWorldTest, LayersThatDoNotCollideLetBodiesPass)
+{
+    Tile("floor", 0, 0);
+    RigidBody& box = Car({0, 1, 0});
+    box.GetNode().SetLayer(Layers::CarModel);
+    physics.SetLayersCollide(Layers::CarModel, Layers::Floor, false);
+    EXPECT_FALSE(physics.LayersCollide(Layers::Floor, Layers::CarModel));
+    Frames(60);
+    EXPECT_LT(box.GetNode().Position().y, -2) << "fell through the floor";
+
+    // Changing a node's layer takes effect at the next step.
+    box.GetNode().SetPosition({0, 1, 0});
+    box.SetVelocity({});
+    box.GetNode().SetLayer(Layers::Default);
+    auto& log = box.GetNode().AddComponent<ContactLog>();
+    Frames(90);
+    EXPECT_NEAR(box.GetNode().Position().y, 0, 0.05f);
+    EXPECT_EQ(log.Count(true, "floor"), 1);
+}
+
+TEST_F(PhysicsWorldTest, GravityCanChangeForEveryBody)
+{
+    RigidBody& a = Car({0, 100, 0});
+    RigidBody& b = Car({10, 100, 0});
+    b.SetUseGravity(false);
+    physics.SetGravity({0, -20, 0});
+    Frames(60);
+    EXPECT_NEAR(a.Velocity().y, -20, 0.05f);
+    EXPECT_EQ(b.Velocity().y, 0);
+    b.SetUseGravity(true);
+    Frames(30);
+    EXPECT_NEAR(b.Velocity().y, -10, 0.05f);
+}
+
+// A floor piece: a box on its root and two more on children, one static
+// body named after the root. A RigidBody added later takes them all over.
+TEST_F(PhysicsWorldTest, CollidersOfABranchFormOneBody)
+{
+    Node& piece = GetScene().CreateNode("road_2_R");
+    piece.AddComponent<BoxCollider>(Vec3{10, 1, 10}, Vec3{0, -0.5f, 0});
+    Node* left = piece.CreateChild("left");
+    left->SetLocalPosition({-10, 0, 0});
+    left->AddComponent<BoxCollider>(Vec3{10, 1, 10}, Vec3{0, -0.5f, 0});
+    Node* wall = piece.CreateChild("wall");
+    wall->SetLocalPosition({10, 0, 0});
+    wall->AddComponent<BoxCollider>(Vec3{10, 1, 10}, Vec3{0, -0.5f, 0});
+    EXPECT_EQ(physics.BodyCount(), 1u);
+
+    RigidBody& box = Car({-10, 1, 0});
+    auto& log = box.GetNode().AddComponent<ContactLog>();
+    Frames(60);
+    ASSERT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(log.entries[0].other, "road_2_R");
+    EXPECT_NEAR(box.GetNode().Position().y, 0, 0.05f) << "the child box holds it up";
+
+    // Made dynamic, the piece falls as one; its centre of mass is the
+    // middle box's centre, so it does not tip.
+    auto& rb = piece.AddComponent<RigidBody>();
+    EXPECT_EQ(physics.BodyCount(), 2u);
+    Frames(30);
+    EXPECT_NEAR(piece.Position().y, -0.5f * 9.81f * 0.25f, 0.05f);
+    EXPECT_NEAR(wall->Position().y, piece.Position().y, 1e-4f);
+    EXPECT_NEAR(piece.EulerAngles().z, 0, 0.01f);
+    EXPECT_EQ(left->GetComponent<BoxCollider>()->AttachedRigidBody(), &rb);
+}
+
+TEST_F(PhysicsWorldTest, ABodyLeavingTheWorldEndsItsContactsWithoutNamingIt)
+{
+    Node& floor = Tile("floor", 0, 0);
+    RigidBody& box = Car({0, 0.5f, 0});
+    auto& log = box.GetNode().AddComponent<ContactLog>();
+    Frames(30);
+    ASSERT_EQ(log.touching, 1);
+
+    floor.SetActive(false);
+    Frames(1);
+    ASSERT_EQ(log.entries.size(), 2u);
+    EXPECT_FALSE(log.entries[1].enter);
+    EXPECT_EQ(log.entries[1].other, "<gone>");
+    Frames(30);
+    EXPECT_LT(box.GetNode().Position().y, -0.5f);
+
+    // Back in the world, it is a body again: the box lands on it.
+    box.GetNode().SetPosition({0, 0.5f, 0});
+    box.SetVelocity({});
+    floor.SetActive(true);
+    Frames(30);
+    EXPECT_EQ(log.Count(true, "floor"), 2);
+    GetScene().Destroy(floor);
+    Frames(2);
+    EXPECT_EQ(log.Count(false, "<gone>"), 2);
+    EXPECT_EQ(physics.BodyCount(), 1u);
+}
+
+TEST_F(PhysicsWorldTest, TriggersReportOverlapsAndPushNothing)
+{
+    physics.SetGravity({});
+    Node& gate = GetScene().CreateNode("gate");
+    gate.AddComponent<BoxCollider>(Vec3{4, 4, 1}).SetIsTrigger(true);
+    auto& gateLog = gate.AddComponent<ContactLog>();
+    RigidBody& box = Car({0, 0, 5});
+    auto& log = box.GetNode().AddComponent<ContactLog>();
+    box.SetVelocity({0, 0, -6});
+    Frames(120);
+    EXPECT_NEAR(box.Velocity().z, -6, 1e-4f) << "passed straight through";
+    ASSERT_EQ(log.entries.size(), 2u);
+    EXPECT_TRUE(log.entries[0].trigger && log.entries[0].enter);
+    EXPECT_TRUE(log.entries[1].trigger && !log.entries[1].enter);
+    EXPECT_EQ(log.entries[0].other, "gate");
+    EXPECT_EQ(gateLog.Count(true, "car"), 1);
+    EXPECT_EQ(gateLog.Count(false, "car"), 1);
+}
+
+TEST_F(PhysicsWorldTest, OnlyActiveEnabledHandlersHearContacts)
+{
+    Tile("floor", 0, 0);
+    RigidBody& box = Car({0, 0.5f, 0});
+    auto& off = box.GetNode().AddComponent<ContactLog>();
+    off.SetEnabled(false);
+    auto& on = box.GetNode().AddComponent<ContactLog>();
+    Frames(30);
+    EXPECT_TRUE(off.entries.empty());
+    EXPECT_EQ(on.entries.size(), 1u);
+}
+
+TEST_F(PhysicsWorldTest, StaticBodiesFollowTheirNodes)
+{
+    Node& floor = Tile("floor", 0, 0);
+    RigidBody& box = Car({30, 3, 0});
+    floor.SetPosition({30, 0, 0});
+    Frames(120);
+    EXPECT_NEAR(box.GetNode().Position().y, 0, 0.05f) << "landed on the moved floor";
+}
+
+TEST(PhysicsWorldInstall, TakesInComponentsEnabledBefore)
+{
+    WorldDef def;
+    def.resourceRoot = DG_TEST_DATA_DIR;
+    World world(std::move(def));
+    Node& floor = world.GetScene().CreateNode("floor");
+    floor.AddComponent<BoxCollider>(Vec3{10, 1, 10}, Vec3{0, -0.5f, 0});
+    Node& box = world.GetScene().CreateNode("box");
+    box.SetPosition({0, 2, 0});
+    box.AddComponent<BoxCollider>(Vec3{1, 1, 1}, Vec3{0, 0.5f, 0});
+    box.AddComponent<RigidBody>();
+
+    PhysicsWorld& physics = PhysicsWorld::Install(world);
+    EXPECT_EQ(&PhysicsWorld::Install(world), &physics);
+    EXPECT_EQ(physics.BodyCount(), 2u);
+    for (int i = 0; i < 120; ++i) world.Step(1.0f / 60);
+    EXPECT_NEAR(box.Position().y, 0, 0.05f);
+}
