@@ -15,6 +15,8 @@
 #include "game/ui/UIResource.h"
 
 #include "engine/gui/GuiComponentTypes.h"
+#include "engine/physics/PhysicsComponentTypes.h"
+#include "engine/render/RenderComponentTypes.h"
 #include "engine/scene/ComponentRegistry.h"
 
 namespace game {
@@ -25,6 +27,8 @@ void RegisterComponentTypes(engine::ComponentRegistry& registry)
     // ones (UI widgets, colliders, renderers) and game ones alike, so that a
     // template naming a type nobody registered fails its load.
     engine::RegisterGuiComponents(registry);
+    engine::RegisterPhysicsComponents(registry);
+    engine::RegisterRenderComponents(registry);
 
     registry.Register<GameMain>("GameMain");
     registry.Register<GameMgr>("GameMgr", GameMgr::ReadSettings);
