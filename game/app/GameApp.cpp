@@ -12,6 +12,7 @@
 #include "engine/graphics/ImageCache.h"
 #include "engine/gui/SpriteStore.h"
 #include "engine/gui/UiSystem.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/AdvertisingId.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/TemplateStore.h"
@@ -29,6 +30,7 @@ void InstallGameServices(engine::World& world, GameServices services)
     world.SetService(std::make_unique<engine::ImageCache>(world.Resources()));
     engine::SpriteStore::Of(world);
     engine::UiSystem::Install(world);
+    engine::PhysicsWorld::Install(world);
 
     if (!services.audio) {
         if (services.headless) services.audio = std::make_unique<engine::SilentAudioDevice>(world.Resources());
