@@ -204,8 +204,10 @@ std::string DesktopAdvertisingId::FromFallbackFile() const
 std::unique_ptr<AdvertisingIdSource> CreateDeviceAdvertisingId(DesktopAdvertisingIdDef def)
 {
     // Android: the id comes from the platform's advertising-id service
-    // (AdvertisingIdClient.getAdvertisingIdInfo(activity).getId() through the
-    // Java bridge, blocking until it answers); an AndroidAdvertisingId source
+    // through the Java bridge, blocking until it answers: the host player
+    // class's static field "currentActivity", passed to the static method
+    // "getAdvertisingIdInfo" of "com.google.android.gms.ads.identifier.AdvertisingIdClient",
+    // then "getId" on what that returns. An AndroidAdvertisingId source
     // returned from here keeps every caller unchanged.
     return std::make_unique<DesktopAdvertisingId>(std::move(def));
 }
