@@ -85,6 +85,36 @@ Collider* Body::ColliderAt(int childIndex) const
 Body::Body() = default;
 Body::~Body() = default;
 
+bool NodeChain::Same(const Link& l, const Node& n)
+{
+    const Vec3 p = n.LocalPosition(), s = n.LocalScale();
+    const Quat q = n.LocalRotation();
+    return l.node == &n && l.position == p && l.scale == s && l.rotation.x == q.x && l.rotation.y == q.y &&
+           l.rotation.z == q.z && l.rotation.w == q.w;
+}
+
+void NodeChain::Record(const Node* node)
+{
+    int i = 0;
+    for (const Node* n = node; n; n = n->Parent(), ++i) {
+        if (i == static_cast<int>(links.size())) {
+            length = -1;
+            return;
+        }
+        links[static_cast<std::size_t>(i)] = {n, n->LocalPosition(), n->LocalRotation(), n->LocalScale()};
+    }
+    length = i;
+}
+
+bool NodeChain::Unchanged(const Node* node) const
+{
+    if (length < 0) return false;
+    int i = 0;
+    for (const Node* n = node; n; n = n->Parent(), ++i)
+        if (i >= length || !Same(links[static_cast<std::size_t>(i)], *n)) return false;
+    return i == length;
+}
+
 BulletWorld::BulletWorld()
 {
     InstallAllocator();
@@ -245,6 +275,7 @@ Body& BulletWorld::Create(Node& node, RigidBody* rigidBody, Collider* trigger, s
     b.layer = node.Layer();
     b.syncedPosition = node.Position();
     b.syncedRotation = node.Rotation();
+    b.chain.Record(&node);
     const btTransform t = ToBt(b.syncedPosition, b.syncedRotation) * b.offset;
     b.object->setWorldTransform(t);
     b.object->setInterpolationWorldTransform(t);
@@ -266,6 +297,7 @@ Body& BulletWorld::Create(Node& node, RigidBody* rigidBody, Collider* trigger, s
     }
 
     bodies.push_back(std::move(owned));
+    watchDirty = true;
     AddToWorld(b);
     if (rigidBody && !trigger) rigidBody->body = &b;
     for (Collider* c : b.colliders) c->body = &b;
@@ -290,6 +322,7 @@ void BulletWorld::Retire(Body& body)
     RemoveFromWorld(body);
     contacts.Forget(body);
     body.alive = false;
+    watchDirty = true;
     auto it = std::find_if(bodies.begin(), bodies.end(), [&](const auto& p) { return p.get() == &body; });
     if (it != bodies.end()) {
         retired.push_back(std::move(*it));
@@ -408,37 +441,99 @@ void BulletWorld::Place(Body& body, Vec3 position, Quat rotation, bool teleport)
     dynamics->updateSingleAabb(&o);
 }
 
+void BulletWorld::Regroup()
+{
+    watchDirty = false;
+    movers.clear();
+    statics.clear();
+    parents.clear();
+    std::unordered_map<const Node*, std::uint32_t> parentSlot;
+    for (auto& owned : bodies) {
+        Body& b = *owned;
+        if (b.rigidBody) {
+            movers.push_back(&b);
+            continue;
+        }
+        Node& n = *b.node;
+        // Moved since it was last followed: catch up before watching anew.
+        if (n.Layer() != b.layer || !b.chain.Unchanged(&n)) Follow(b);
+        const auto [it, added] = parentSlot.emplace(n.Parent(), static_cast<std::uint32_t>(parents.size()));
+        if (added) {
+            ParentWatch p;
+            p.parent = n.Parent();
+            p.chain.Record(p.parent);
+            parents.push_back(p);
+        }
+        StaticWatch s;
+        s.body = &b;
+        s.parent = n.Parent();
+        s.parentSlot = it->second;
+        s.self = {&n, n.LocalPosition(), n.LocalRotation(), n.LocalScale()};
+        s.layer = b.layer;
+        statics.push_back(s);
+    }
+}
+
+void BulletWorld::Follow(Body& b)
+{
+    Node& n = *b.node;
+    if (n.Layer() != b.layer) {
+        RemoveFromWorld(b);
+        b.layer = n.Layer();
+        AddToWorld(b);
+    }
+    const Vec3 p = n.Position();
+    const Quat q = n.Rotation();
+    b.chain.Record(&n);
+    if (p == b.syncedPosition && q.x == b.syncedRotation.x && q.y == b.syncedRotation.y && q.z == b.syncedRotation.z &&
+        q.w == b.syncedRotation.w)
+        return;
+    Place(b, p, q, true);
+    b.syncedPosition = p;
+    b.syncedRotation = q;
+}
+
 void BulletWorld::FollowNodes()
 {
-    for (std::size_t i = 0; i < bodies.size(); ++i) {
-        Body& b = *bodies[i];
-        Node& n = *b.node;
-        if (n.Layer() != b.layer) {
-            RemoveFromWorld(b);
-            b.layer = n.Layer();
-            AddToWorld(b);
-        }
+    if (watchDirty) Regroup();
+
+    // Static bodies: one contiguous pass over their nodes' own transforms,
+    // their parents' chains checked once per parent (a track's floors share
+    // one).
+    for (ParentWatch& p : parents) {
+        p.moved = p.parent && !p.chain.Unchanged(p.parent);
+        if (p.moved) p.chain.Record(p.parent);
+    }
+    for (StaticWatch& s : statics) {
+        const Node& n = *s.self.node;
+        if (!parents[s.parentSlot].moved && n.Parent() == s.parent && n.Layer() == s.layer && NodeChain::Same(s.self, n))
+            continue;
+        if (n.Parent() != s.parent) watchDirty = true;
+        Follow(*s.body);
+        s.self = {&n, n.LocalPosition(), n.LocalRotation(), n.LocalScale()};
+        s.layer = s.body->layer;
+    }
+
+    for (Body* body : movers) {
+        Body& b = *body;
         RigidBody* rb = b.trigger ? nullptr : b.rigidBody;
         if (rb && (rb->hasTargetPosition || rb->hasTargetRotation)) {
+            if (b.node->Layer() != b.layer) {
+                RemoveFromWorld(b);
+                b.layer = b.node->Layer();
+                AddToWorld(b);
+            }
             const btTransform now = b.object->getWorldTransform() * b.offsetInverse;
             const Vec3 p = rb->hasTargetPosition ? rb->targetPosition : FromBt(now.getOrigin());
             const Quat q = rb->hasTargetRotation ? rb->targetRotation : FromBt(now.getRotation());
             rb->hasTargetPosition = rb->hasTargetRotation = false;
             Place(b, p, q, b.kind == BodyKind::Dynamic);
             // The node follows in WriteNodes, so it is not "moved by code".
-            b.syncedPosition = n.Position();
-            b.syncedRotation = n.Rotation();
             b.pendingWrite = true;
             continue;
         }
-        const Vec3 p = n.Position();
-        const Quat q = n.Rotation();
-        if (p == b.syncedPosition && q.x == b.syncedRotation.x && q.y == b.syncedRotation.y && q.z == b.syncedRotation.z &&
-            q.w == b.syncedRotation.w)
-            continue;
-        Place(b, p, q, true);
-        b.syncedPosition = p;
-        b.syncedRotation = q;
+        if (b.node->Layer() == b.layer && b.chain.Unchanged(b.node)) continue;
+        Follow(b);
     }
 }
 
@@ -452,8 +547,9 @@ void BulletWorld::StepOnce(float dt)
 
 void BulletWorld::WriteNodes()
 {
-    for (auto& owned : bodies) {
-        Body& b = *owned;
+    if (watchDirty) Regroup();
+    for (Body* body : movers) {
+        Body& b = *body;
         const bool dynamic = b.kind == BodyKind::Dynamic && !b.trigger;
         if (!dynamic && !b.pendingWrite) continue;
         b.pendingWrite = false;
@@ -465,6 +561,7 @@ void BulletWorld::WriteNodes()
         // real change by code should count as one.
         b.syncedPosition = n.Position();
         b.syncedRotation = n.Rotation();
+        b.chain.Record(&n);
     }
 }
 

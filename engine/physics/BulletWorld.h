@@ -6,6 +6,7 @@
 #include "engine/core/Math.h"
 #include "engine/physics/ContactTracker.h"
 #include "engine/physics/PairRules.h"
+#include "engine/physics/PhysicsBody.h"
 
 #include <cstdint>
 #include <memory>
@@ -72,6 +73,26 @@ private:
     void RemoveFromWorld(Body& body);
     void Place(Body& body, Vec3 position, Quat rotation, bool teleport);
     void Tell(Body& self, Body& other, int otherChild, const ContactEvent& e, float sign);
+
+    // What FollowNodes looks at each step, rebuilt when bodies come and go.
+    void Regroup();
+    void Follow(Body& body);
+    struct StaticWatch {
+        Body* body = nullptr;
+        const Node* parent = nullptr;
+        std::uint32_t parentSlot = 0;
+        int layer = 0;
+        NodeChain::Link self;
+    };
+    struct ParentWatch {
+        const Node* parent = nullptr;
+        NodeChain chain;
+        bool moved = false;
+    };
+    std::vector<Body*> movers;
+    std::vector<StaticWatch> statics;
+    std::vector<ParentWatch> parents;
+    bool watchDirty = true;
 
     PairRules rules;
     std::unique_ptr<btCollisionConfiguration> configuration;

@@ -6,6 +6,7 @@
 
 #include <LinearMath/btTransform.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -23,6 +24,27 @@ class RigidBody;
 namespace engine::physics_detail {
 
 enum class BodyKind : std::uint8_t { Static, Kinematic, Dynamic };
+
+// The local transforms from a node up to the root. While none of them
+// changes, the node's world pose has not changed either, and nobody needs to
+// work it out (for 300 floor tiles that would cost more than Bullet's step).
+struct NodeChain {
+    struct Link {
+        const Node* node = nullptr;
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale;
+    };
+    std::array<Link, 6> links{};
+    // Links in use; -1: nothing recorded, or the node lies deeper than the
+    // chain holds (then it always counts as changed).
+    int length = -1;
+
+    void Record(const Node* node);
+    bool Unchanged(const Node* node) const;
+    // One node's own transform against a link.
+    static bool Same(const Link& link, const Node& node);
+};
 
 struct Body {
     Body();
@@ -56,6 +78,8 @@ struct Body {
     // The node's world pose when body and node last agreed.
     Vec3 syncedPosition;
     Quat syncedRotation;
+    // The node's chain when body and node last agreed (see NodeChain).
+    NodeChain chain;
     int layer = 0;
     BodyKind kind = BodyKind::Static;
     bool alive = true;

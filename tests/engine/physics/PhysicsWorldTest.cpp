@@ -212,13 +212,26 @@ TEST_F(PhysicsWorldTest, OnlyActiveEnabledHandlersHearContacts)
     EXPECT_EQ(on.entries.size(), 1u);
 }
 
-TEST_F(PhysicsWorldTest, StaticBodiesFollowTheirNodes)
+TEST_F(PhysicsWorldTest, StaticBodiesFollowTheirNodesAndParents)
 {
     Node& floor = Tile("floor", 0, 0);
     RigidBody& box = Car({30, 3, 0});
     floor.SetPosition({30, 0, 0});
     Frames(120);
     EXPECT_NEAR(box.GetNode().Position().y, 0, 0.05f) << "landed on the moved floor";
+
+    // Moved in the same frame as another body arrives.
+    Tile("other", -50, 0);
+    floor.SetPosition({60, 0, 0});
+    RigidBody& second = Car({60, 3, 0});
+    Frames(120);
+    EXPECT_NEAR(second.GetNode().Position().y, 0, 0.05f);
+    EXPECT_LT(box.GetNode().Position().y, -1) << "the floor left from under the first box";
+
+    // The track's root moves: every floor under it goes along.
+    floor.Parent()->SetPosition({0, 0, 100});
+    Frames(60);
+    EXPECT_LT(second.GetNode().Position().y, -1);
 }
 
 TEST(PhysicsWorldInstall, TakesInComponentsEnabledBefore)
