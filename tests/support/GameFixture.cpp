@@ -1,5 +1,7 @@
 #include "support/GameFixture.h"
 
+#include "engine/cloud/CloudSettings.h"
+
 #include "game/ads/GoogleMobileAdsMgr.h"
 #include "game/app/GameApp.h"
 #include "game/app/GameMain.h"
@@ -133,9 +135,20 @@ bool GameWorld::RunInitDB()
     return !task.HasError() && task.Get() == 1;
 }
 
+namespace {
+
+// The credentials the game itself uses: those of the World's cloud settings.
+void InitializeLikeTheGame(engine::World& world, engine::CloudStore& cloud)
+{
+    if (const auto* settings = world.FindService<engine::CloudSettings>()) cloud.Initialize(settings->appId, settings->key);
+    else cloud.Initialize("drift-garage", "");
+}
+
+} // namespace
+
 std::string GameWorld::PutCloudObject(const std::string& adid, const std::string& dataText)
 {
-    cloud.Initialize("drift-garage", "");
+    InitializeLikeTheGame(world, cloud);
     auto object = engine::CloudObject::New(game::DBMgr::cloudClass);
     object.Set("adid", adid);
     object.Set("data", dataText);
@@ -146,9 +159,10 @@ std::string GameWorld::PutCloudObject(const std::string& adid, const std::string
     return object.Id();
 }
 
+
 int GameWorld::CloudCount(const std::string& adid)
 {
-    cloud.Initialize("drift-garage", "");
+    InitializeLikeTheGame(world, cloud);
     std::optional<engine::CloudResult<int>> count;
     cloud.Query(game::DBMgr::cloudClass).WhereEqualTo("adid", adid).CountAsync([&](engine::CloudResult<int> r) {
         count.emplace(std::move(r));
@@ -160,7 +174,7 @@ int GameWorld::CloudCount(const std::string& adid)
 
 std::optional<engine::CloudObject> GameWorld::CloudFirst(const std::string& adid)
 {
-    cloud.Initialize("drift-garage", "");
+    InitializeLikeTheGame(world, cloud);
     std::optional<engine::CloudResult<engine::CloudObject>> found;
     cloud.Query(game::DBMgr::cloudClass).WhereEqualTo("adid", adid).FirstAsync(
         [&](engine::CloudResult<engine::CloudObject> r) { found.emplace(std::move(r)); });
