@@ -7,6 +7,7 @@
 // Without screen names every screen that has a template is shot.
 
 #include "game/app/GameApp.h"
+#include "game/data/DBMgr.h"
 #include "game/ui/UIMgr.h"
 
 #include "engine/audio/SilentAudioDevice.h"
@@ -19,10 +20,12 @@
 #include "engine/render/GlRenderer.h"
 #include "engine/storage/MemoryKeyValueStore.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 int main(int argc, char** argv)
@@ -59,6 +62,12 @@ int main(int argc, char** argv)
 
         game::LoadStartScene(world);
         for (int i = 0; i < 120; ++i) world.Step(1.0f / 60);
+        // The garage shows the player's data: wait (a few seconds at most)
+        // for the storage start-up, whose cloud answer comes from a worker.
+        for (int i = 0; i < 3000 && !game::DBMgr::Ins().isInit; ++i) {
+            world.Step(1.0f / 60);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
 
         for (int t = 0; t < game::kUITypeCount; ++t) {
             const auto type = static_cast<game::UIType>(t);
