@@ -83,8 +83,8 @@ TEST(GameUI, CountsThreeTwoOneGoInGameTimeAndStartsTheCarAtGo)
     };
     // Frame times at 60 Hz from the open: the first frame shows "3".
     const std::vector<Mark> marks = {
-        {1.0f / 60, "3", 1, false}, {0.98f, "3", 1, false}, {1.02f, "2", 2, false}, {2.02f, "1", 3, false},
-        {2.98f, "1", 3, false},     {3.02f, "Go!", 4, true}, {3.9f, "Go!", 4, true},  {4.1f, "", 4, true},
+        {1.0f / 60, "3", 1, false}, {0.95f, "3", 1, false}, {1.05f, "2", 2, false}, {2.05f, "1", 3, false},
+        {2.95f, "1", 3, false},     {3.05f, "Go!", 4, true}, {3.9f, "Go!", 4, true},  {4.1f, "", 4, true},
     };
     float now = 0;
     for (const Mark& m : marks) {

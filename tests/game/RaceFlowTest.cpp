@@ -140,8 +140,8 @@ TEST(RaceFlow, TheTrackIsTheStoredStageWithStagesPastTheTableRacingTheLastRow)
         int roadId;
         int counted; // floors between the lead-in and the end floor
     };
-    // Fixture stages: 1 and 6 hold four floors, 2 eight, 3 none.
-    const std::vector<Case> cases = {{1, 4}, {2, 8}, {3, 0}, {6, 4}, {7, 4}, {99, 4}};
+    // Fixture stages: 1 holds twenty slabs, 2 eight floors, 3 none, 6 (the last) four.
+    const std::vector<Case> cases = {{1, 20}, {2, 8}, {3, 0}, {6, 4}, {7, 4}, {99, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE("stage " + std::to_string(c.roadId));
         RaceWorld race(RaceWorldDef{.roadId = c.roadId});
@@ -241,38 +241,6 @@ TEST(RaceFlow, CloseGameTearsTheRaceDownToTheGarage)
     EXPECT_EQ(car.m_eState, CarState::Invalid);
 }
 
-TEST(RaceFlow, AReviveResumesThroughANewCountdownKeepingTheProgress)
-{
-    RaceWorld race;
-    race.StartRaceAndGo();
-    game::GameUI& hud = *race.Hud();
-    hud.roadCountNumTotal = 20;
-    for (int i = 0; i < 11; ++i) hud.AddRoadCount();
-    race.Seconds(4); // the "Go!" tip has gone
-    // The fall ends the live race; the banner may have been hidden meanwhile.
-    race.gameMgr.isPlay = false;
-    race.ads.HideBannerView();
-
-    race.gameMgr.ReGame();
-    EXPECT_TRUE(race.gameMgr.isRevive);
-    EXPECT_TRUE(race.gameMgr.isPlay);
-    EXPECT_TRUE(race.network.Latest(engine::AdFormat::Banner)->OnScreen()) << "the HUD's show step ran again";
-    EXPECT_TRUE(hud.isCountDown);
-    race.Step();
-    EXPECT_EQ(race.TextOf(UIType::GameUI, "tipText"), "3");
-    EXPECT_EQ(race.TextOf(UIType::GameUI, "roadText"), "55%");
-    EXPECT_EQ(hud.roadCountNum, 11);
-    race.Seconds(3.05f);
-    EXPECT_EQ(race.TextOf(UIType::GameUI, "tipText"), "Go!");
-    EXPECT_EQ(race.gameMgr.player->m_eState, CarState::Move);
-
-    // The next race starts with the revive unused.
-    race.gameMgr.CloseGame();
-    race.gameMgr.isRevive = true;
-    race.StartRace();
-    EXPECT_FALSE(race.gameMgr.isRevive);
-}
-
 TEST(RaceFlow, AReviveWithoutTheHudOnlySetsTheFlags)
 {
     RaceWorld race;
@@ -322,4 +290,97 @@ TEST(RaceFlow, ABrokenCarLeavesTheGarageAsItWas)
         race.StartRaceAndGo();
         EXPECT_EQ(race.gameMgr.carList.size(), 1u);
     }
+}
+
+// Whole races on the fixture track with physics: the car drives itself, and
+// without a drift it runs straight off the first corner.
+namespace {
+
+engine::ScriptedAdNetwork::Ad& Video(RaceWorld& race) { return *race.network.Latest(engine::AdFormat::Rewarded); }
+const std::string& Progress(RaceWorld& race) { return race.TextOf(UIType::GameUI, "roadText"); }
+
+} // namespace
+
+TEST(RaceEndToEnd, AWonStagePaysItsRewardAndNextRacesTheFollowingStage)
+{
+    RaceWorld race(RaceWorldDef{.roadId = 2});
+    race.StartRaceAndGo();
+    ASSERT_TRUE(race.RunUntil([&] { return race.player.RoadId() == 3; }, 15)) << "the car never stopped on the end floor";
+    EXPECT_FALSE(race.gameMgr.isPlay);
+    EXPECT_EQ(race.SoundCount("Victory"), 1);
+    // Seven floors after the one the car started on, and the end floor.
+    EXPECT_EQ(Progress(race), "100%");
+
+    race.Seconds(1.1f);
+    EXPECT_FALSE(race.IsOpen(UIType::ResultUI));
+    race.Seconds(0.2f);
+    ASSERT_TRUE(race.IsOpen(UIType::ResultUI));
+    EXPECT_EQ(race.TextOf(UIType::ResultUI, "Text2"), "Win");
+    EXPECT_EQ(race.TextOf(UIType::ResultUI, "Text1"), "Stage 2");
+    EXPECT_EQ(race.player.Diamond(), engine::Decimal(13)) << "the reward of row 3";
+    EXPECT_FALSE(race.IsOpen(UIType::ReviveUI));
+
+    race.Click(UIType::ResultUI, "nextBtn");
+    EXPECT_EQ(game::RoadMgr2::Ins().GetFloorNumTotal(), 0) << "stage 3's track";
+    EXPECT_EQ(Progress(race), "0%");
+    EXPECT_TRUE(race.network.Latest(engine::AdFormat::Interstitial)->Showing()) << "stage 3 is a multiple of 3";
+    race.Step();
+    EXPECT_EQ(race.TextOf(UIType::GameUI, "tipText"), "3");
+}
+
+TEST(RaceEndToEnd, AFallPastHalfwayOffersOneReviveAndTheSecondFallEndsTheRace)
+{
+    RaceWorld race(RaceWorldDef{.roadId = 5});
+    race.StartRaceAndGo();
+    ASSERT_TRUE(race.RunUntil([&] { return race.IsOpen(UIType::ReviveUI); }, 15)) << "no revive offer";
+    EXPECT_FALSE(race.gameMgr.isPlay);
+    EXPECT_EQ(Progress(race), "67%"); // four of six counted floors
+    const std::vector<Node*> touched = race.gameMgr.player->roadLists;
+    ASSERT_FALSE(touched.empty());
+    EXPECT_EQ(touched.back()->Name(), "road_turn_R");
+
+    race.ads.HideBannerView();
+    race.Click(UIType::ReviveUI, "revBtn");
+    ASSERT_TRUE(Video(race).EarnReward());
+    race.Step();
+    EXPECT_FALSE(race.IsOpen(UIType::ReviveUI));
+    EXPECT_TRUE(race.gameMgr.isRevive);
+    EXPECT_TRUE(race.network.Latest(engine::AdFormat::Banner)->OnScreen()) << "the HUD's show step ran again";
+    race.Step();
+    EXPECT_EQ(race.TextOf(UIType::GameUI, "tipText"), "3");
+    ASSERT_TRUE(race.RunUntil([&] { return race.gameMgr.player->m_eState == CarState::Move; }, 5));
+    // On from the corner, facing down the right-running track again.
+    ExpectNear(race.gameMgr.player->GetNode().Forward(), {0, 0, -1}, "respawn heading");
+    EXPECT_EQ(race.gameMgr.player->roadLists, touched);
+    EXPECT_EQ(Progress(race), "67%");
+
+    ASSERT_TRUE(race.RunUntil([&] { return race.IsOpen(UIType::ResultUI); }, 15)) << "the second fall ended nothing";
+    EXPECT_FALSE(race.IsOpen(UIType::ReviveUI));
+    EXPECT_EQ(race.TextOf(UIType::ResultUI, "Text2"), "Failed");
+    EXPECT_EQ(race.TextOf(UIType::ResultUI, "Text1"), "Stage5");
+    EXPECT_EQ(race.SoundCount("Lose"), 1);
+    EXPECT_EQ(race.player.RoadId(), 5);
+
+    // The next race has its revive again.
+    race.Click(UIType::ResultUI, "nextBtn");
+    EXPECT_FALSE(race.gameMgr.isRevive);
+    EXPECT_TRUE(race.RunUntil([&] { return race.IsOpen(UIType::ReviveUI); }, 20));
+}
+
+TEST(RaceEndToEnd, AFallBeforeHalfwayGoesStraightToTheFailureAndHomeClearsTheTrack)
+{
+    RaceWorld race(RaceWorldDef{.roadId = 4});
+    race.StartRaceAndGo();
+    ASSERT_TRUE(race.RunUntil([&] { return race.IsOpen(UIType::ResultUI); }, 15)) << "the fall ended nothing";
+    EXPECT_EQ(race.uiMgr.LoadedUI(UIType::ReviveUI), nullptr) << "never offered";
+    EXPECT_EQ(race.TextOf(UIType::ResultUI, "Text2"), "Failed");
+    EXPECT_EQ(race.SoundCount("Lose"), 1);
+    EXPECT_EQ(Progress(race), "33%");
+
+    race.Click(UIType::ResultUI, "backBtn");
+    EXPECT_TRUE(race.IsOpen(UIType::MainUI));
+    EXPECT_TRUE(game::RoadMgr2::Ins().floorList.empty());
+    EXPECT_EQ(race.gameMgr.player->m_eState, CarState::Invalid);
+    race.Seconds(3);
+    EXPECT_FALSE(race.IsOpen(UIType::ResultUI)) << "nothing comes back after the race is closed";
 }

@@ -81,10 +81,10 @@ game::UIMgr& MakeUIMgr(engine::Node& sceneRoot)
     return ui;
 }
 
-game_test::CountingMainUI& MakeGarage(game::UIMgr& ui)
+game_test::CountingScreen& MakeGarage(game::UIMgr& ui)
 {
     engine::Node* node = ui.uiRoot->CreateChild("MainUI");
-    auto& screen = node->AddComponent<game_test::CountingMainUI>();
+    auto& screen = node->AddComponent<game_test::CountingScreen>(game::UIType::MainUI, game::UILayer::Main);
     screen._init();
     node->SetActive(false);
     ui.uiDic[game::UIType::MainUI] = node;
@@ -202,6 +202,13 @@ const std::string& RaceWorld::TextOf(game::UIType screen, std::string_view child
 }
 
 int RaceWorld::SoundCount(std::string_view clip) const { return audio.OnceCount("Music/" + std::string(clip)); }
+
+bool RaceWorld::RunUntil(const std::function<bool()>& cond, float seconds)
+{
+    const int frames = static_cast<int>(seconds * 60 + 0.5f);
+    for (int i = 0; i < frames && !cond(); ++i) Step();
+    return cond();
+}
 
 void RaceWorld::StartRace() { gameMgr.StartGame(player.CarModelId()); }
 

@@ -1,12 +1,15 @@
 #pragma once
 // A race ready to run, for the race flow and race screen tests: a World on
-// a resource root (tests/data/RaceFixtures by default: small car, effect
-// and shadow templates, a car table and a stage table with a distinct
-// reward per stage; the shipped screens, textures, fonts and sounds), the
-// game's services with a scripted ad network and the silent audio device,
+// a resource root (tests/data/RaceFixtures by default: small car, effect,
+// shadow and floor templates with box colliders, a car table and six stages
+// with a distinct reward each, described in its road_new table; the shipped
+// screens, textures, fonts and sounds), the game's services (physics
+// included) with a scripted ad network and the silent audio device,
 // and a start scene built in code: the screen manager, the race controller
 // with its track root and race camera, the player data and the ad manager.
-// The garage screen is a stand-in that counts its opens.
+// The garage screen is a stand-in that counts its opens. Stage 1, the
+// default, is one wide slab: the car drives and drifts on it for seconds
+// without falling or finishing.
 //
 // Fingers go through the real UI event system at screen points of the
 // 640 x 1136 design size.
@@ -19,6 +22,7 @@
 #include "engine/world/World.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -78,7 +82,7 @@ public:
     game::PlayerDate& player;
     game::GoogleMobileAdsMgr& ads;
     game::CameraController& camera;
-    game_test::CountingMainUI& mainUI;
+    game_test::CountingScreen& mainUI;
 
     // Whole frames of dt seconds; Seconds rounds to whole 60 Hz frames.
     void Step(int frames = 1, float dt = 1.0f / 60);
@@ -110,6 +114,8 @@ public:
     // play button does, then frames until "Go!" has started the car.
     void StartRace();
     void StartRaceAndGo();
+    // Frames until cond holds; false when it did not within the seconds.
+    bool RunUntil(const std::function<bool()>& cond, float seconds);
 };
 
 } // namespace race_test

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -35,16 +36,16 @@ using race_test::RaceWorldDef;
 
 namespace {
 
-// The race as the car's fall leaves it when it offers the revive.
+// Fixture stage 5 runs straight into a corner after four of its six
+// counted floors: without a drift the car falls there, past halfway, and
+// the revive is offered.
+constexpr int kFallsPastHalfway = 5;
+
 void FallPastHalfway(RaceWorld& race)
 {
     race.StartRaceAndGo();
-    race.Seconds(1);
-    game::GameUI& hud = *race.Hud();
-    hud.roadCountNumTotal = 20;
-    for (int i = 0; i < 11; ++i) hud.AddRoadCount();
-    race.gameMgr.isPlay = false;
-    race.uiMgr.OpenUI(UIType::ReviveUI);
+    if (!race.RunUntil([&] { return race.IsOpen(UIType::ReviveUI); }, 15))
+        throw std::logic_error("FallPastHalfway(): the car never fell");
 }
 
 const std::string& ReviveTip(RaceWorld& race) { return race.TextOf(UIType::ReviveUI, "tipText"); }
@@ -58,7 +59,7 @@ int Reward(int row) { return game::CfgMgr::Ins().GetCfg("road_new")[std::to_stri
 
 TEST(ReviveUI, WithoutInputItCountsDownAndGivesUpAfterThreeSeconds)
 {
-    RaceWorld race;
+    RaceWorld race(RaceWorldDef{.roadId = kFallsPastHalfway});
     FallPastHalfway(race);
     const int startSounds = race.SoundCount("Start");
 
@@ -67,7 +68,8 @@ TEST(ReviveUI, WithoutInputItCountsDownAndGivesUpAfterThreeSeconds)
         const char* tip;
         int sounds;
     };
-    const std::vector<Mark> marks = {{1.0f / 60, "3", 1}, {0.98f, "3", 1}, {1.02f, "2", 2}, {2.02f, "1", 3}, {2.98f, "1", 3}};
+    // A few frames off each second: the offer opened within a frame step.
+    const std::vector<Mark> marks = {{2.0f / 60, "3", 1}, {0.95f, "3", 1}, {1.05f, "2", 2}, {2.05f, "1", 3}, {2.95f, "1", 3}};
     float now = 0;
     for (const Mark& m : marks) {
         race.Seconds(m.atSeconds - now);
@@ -76,7 +78,7 @@ TEST(ReviveUI, WithoutInputItCountsDownAndGivesUpAfterThreeSeconds)
         EXPECT_EQ(ReviveTip(race), m.tip) << "at " << m.atSeconds << " s";
         EXPECT_EQ(race.SoundCount("Start") - startSounds, m.sounds) << "at " << m.atSeconds << " s";
     }
-    race.Seconds(3.02f - now);
+    race.Seconds(3.05f - now);
     EXPECT_FALSE(race.IsOpen(UIType::ReviveUI));
     ASSERT_NE(race.Result(), nullptr);
     EXPECT_EQ(ResultText(race, "Text2"), "Failed");
@@ -85,7 +87,7 @@ TEST(ReviveUI, WithoutInputItCountsDownAndGivesUpAfterThreeSeconds)
 
 TEST(ReviveUI, DecliningOpensTheFailureResultAtOnce)
 {
-    RaceWorld race;
+    RaceWorld race(RaceWorldDef{.roadId = kFallsPastHalfway});
     FallPastHalfway(race);
     race.Seconds(1);
     race.Click(UIType::ReviveUI, "CloseBtn");
@@ -99,7 +101,7 @@ TEST(ReviveUI, DecliningOpensTheFailureResultAtOnce)
 
 TEST(ReviveUI, AWatchedVideoRevivesThroughANewCountdown)
 {
-    RaceWorld race;
+    RaceWorld race(RaceWorldDef{.roadId = kFallsPastHalfway});
     FallPastHalfway(race);
     race.Seconds(1.5f);
     race.Click(UIType::ReviveUI, "revBtn");
@@ -116,17 +118,16 @@ TEST(ReviveUI, AWatchedVideoRevivesThroughANewCountdown)
     EXPECT_TRUE(hud.isCountDown);
     race.Step();
     EXPECT_EQ(race.TextOf(UIType::GameUI, "tipText"), "3");
-    EXPECT_EQ(race.TextOf(UIType::GameUI, "roadText"), "55%");
+    EXPECT_EQ(race.TextOf(UIType::GameUI, "roadText"), "67%");
 
     // The offer's own countdown is over: nothing gives up behind the race.
-    race.Seconds(5);
+    ASSERT_TRUE(race.RunUntil([&] { return race.gameMgr.player->m_eState == CarState::Move; }, 4));
     EXPECT_FALSE(race.IsOpen(UIType::ResultUI));
-    EXPECT_EQ(race.gameMgr.player->m_eState, CarState::Move);
 }
 
 TEST(ReviveUI, AVideoThatIsNotReadyLeavesTheCountdownRunning)
 {
-    RaceWorld race;
+    RaceWorld race(RaceWorldDef{.roadId = kFallsPastHalfway});
     FallPastHalfway(race);
     ASSERT_TRUE(Video(race).EarnReward() == false); // loaded, not showing
     // Use up the loaded video so the next request finds none ready.
@@ -145,11 +146,12 @@ TEST(ReviveUI, AVideoThatIsNotReadyLeavesTheCountdownRunning)
 
 TEST(ReviveUI, AReviveArrivingAfterTheOfferEndedPaysNothing)
 {
-    RaceWorld race;
+    RaceWorld race(RaceWorldDef{.roadId = kFallsPastHalfway});
     FallPastHalfway(race);
     race.Click(UIType::ReviveUI, "revBtn");
     race.Seconds(3.1f); // the scripted network does not stop the game
     ASSERT_FALSE(race.IsOpen(UIType::ReviveUI));
+    ASSERT_TRUE(race.IsOpen(UIType::ResultUI));
     Video(race).EarnReward();
     race.Step();
     EXPECT_FALSE(race.gameMgr.isRevive);
@@ -238,8 +240,7 @@ TEST(ResultUI, BackAndCollectReturnToTheGarage)
     for (const char* button : {"backBtn", "getBtn"}) {
         SCOPED_TRACE(button);
         RaceWorld race;
-        race.StartRaceAndGo();
-        race.gameMgr.isPlay = false;
+        race.StartRace();
         race.uiMgr.OpenUI(UIType::ResultUI, {std::any(false)});
         race.Click(UIType::ResultUI, button);
         EXPECT_FALSE(race.IsOpen(UIType::ResultUI));
@@ -261,8 +262,7 @@ TEST(ResultUI, NextStartsTheStoredStageWithAnInterstitialOnMultiplesOfThree)
     for (const Case& c : cases) {
         SCOPED_TRACE("stage " + std::to_string(c.roadId) + (c.won ? " won" : " lost"));
         RaceWorld race(RaceWorldDef{.roadId = c.roadId});
-        race.StartRaceAndGo();
-        race.gameMgr.isPlay = false;
+        race.StartRace();
         race.uiMgr.OpenUI(UIType::ResultUI, {std::any(c.won)});
         engine::ScriptedAdNetwork::Ad& interstitial = *race.network.Latest(AdFormat::Interstitial);
         ASSERT_TRUE(interstitial.Loaded());
