@@ -1,6 +1,7 @@
 #include "engine/physics/BulletWorld.h"
 
 #include "engine/physics/BodyShape.h"
+#include "engine/physics/BulletFilters.h"
 #include "engine/physics/BulletAllocator.h"
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/Collider.h"
@@ -21,42 +22,6 @@
 namespace engine::physics_detail {
 namespace {
 
-const Body* BodyOf(const btCollisionObject* o) { return static_cast<const Body*>(o->getUserPointer()); }
-
-// Narrow phase only for pairs that can touch now (a kinematic or sleeping
-// body next to a static floor costs nothing).
-class Dispatcher : public btCollisionDispatcher {
-public:
-    Dispatcher(btCollisionConfiguration* c, const PairRules& r) : btCollisionDispatcher(c), rules(r) {}
-    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override
-    {
-        if (!btCollisionDispatcher::needsCollision(a, b)) return false;
-        const Body* ba = BodyOf(a);
-        const Body* bb = BodyOf(b);
-        return ba && bb && rules.CanTouch(*ba, *bb);
-    }
-
-private:
-    const PairRules& rules;
-};
-
-// Broadphase pairs: never two static bodies (300 flush floor tiles would
-// otherwise pair with their neighbours), never across layers that do not
-// collide.
-class OverlapFilter : public btOverlapFilterCallback {
-public:
-    explicit OverlapFilter(const PairRules& r) : rules(r) {}
-    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override
-    {
-        const Body* a = BodyOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
-        const Body* b = BodyOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
-        return a && b && rules.MayPair(*a, *b);
-    }
-
-private:
-    const PairRules& rules;
-};
-
 // Drag in 1/s to Bullet's damping, which keeps (1 - d)^t of the velocity.
 float Damping(float perSecond) { return std::clamp(1.0f - std::exp(-std::max(0.0f, perSecond)), 0.0f, 1.0f); }
 
@@ -67,68 +32,22 @@ btVector3 Factor(RigidBodyConstraints c, RigidBodyConstraints x, RigidBodyConstr
 
 } // namespace
 
-BodyKind Body::LogicalKind() const
-{
-    if (!rigidBody) return BodyKind::Static;
-    return rigidBody->IsKinematic() ? BodyKind::Kinematic : BodyKind::Dynamic;
-}
-
-Collider* Body::ColliderAt(int childIndex) const
-{
-    if (trigger) return trigger;
-    if (colliders.empty()) return nullptr;
-    if (colliders.size() == 1) return colliders.front();
-    return childIndex >= 0 && static_cast<std::size_t>(childIndex) < colliders.size() ? colliders[static_cast<std::size_t>(childIndex)]
-                                                                                         : nullptr;
-}
-
-Body::Body() = default;
-Body::~Body() = default;
-
-bool NodeChain::Same(const Link& l, const Node& n)
-{
-    const Vec3 p = n.LocalPosition(), s = n.LocalScale();
-    const Quat q = n.LocalRotation();
-    return l.node == &n && l.position == p && l.scale == s && l.rotation.x == q.x && l.rotation.y == q.y &&
-           l.rotation.z == q.z && l.rotation.w == q.w;
-}
-
-void NodeChain::Record(const Node* node)
-{
-    int i = 0;
-    for (const Node* n = node; n; n = n->Parent(), ++i) {
-        if (i == static_cast<int>(links.size())) {
-            length = -1;
-            return;
-        }
-        links[static_cast<std::size_t>(i)] = {n, n->LocalPosition(), n->LocalRotation(), n->LocalScale()};
-    }
-    length = i;
-}
-
-bool NodeChain::Unchanged(const Node* node) const
-{
-    if (length < 0) return false;
-    int i = 0;
-    for (const Node* n = node; n; n = n->Parent(), ++i)
-        if (i >= length || !Same(links[static_cast<std::size_t>(i)], *n)) return false;
-    return i == length;
-}
-
 BulletWorld::BulletWorld()
 {
     InstallAllocator();
     configuration = std::make_unique<btDefaultCollisionConfiguration>();
-    dispatcher = std::make_unique<Dispatcher>(configuration.get(), rules);
-    // Box against box through the general convex test, which rounds the
-    // edges by the collision margin: Bullet's dedicated box-box test catches
-    // a sliding box on the seams between flush tiles and rocks it, and a
-    // rocking car loses and regains its floor contact.
+    dispatcher = std::make_unique<PairDispatcher>(configuration.get(), rules);
+    // Box against box through the general convex test: its normal comes
+    // from the shapes rounded by their margin, its points from clipping the
+    // faces (boxes carry their polyhedral features). Bullet's dedicated
+    // box-box test takes the axis of least penetration, so a box pushed over
+    // the seam of two flush tiles now and then meets the next tile's side
+    // face; the car rocks and loses and regains its floor contact.
     dispatcher->registerCollisionCreateFunc(
         BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE,
         configuration->getCollisionAlgorithmCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE));
     broadphase = std::make_unique<btDbvtBroadphase>();
-    filter = std::make_unique<OverlapFilter>(rules);
+    filter = std::make_unique<PairFilter>(rules);
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(filter.get());
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), configuration.get());
