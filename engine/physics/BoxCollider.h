@@ -1,6 +1,6 @@
 #pragma once
-// A box: size along each local axis, centred on Center(). The floors are
-// boxes of 10 x 1 x 10 with their top at the cell's height.
+// A box: size along each local axis, centred on Center(). A floor cell is a
+// box of 10 x 1 x 10 with its top at the cell's height.
 
 #include "engine/physics/Collider.h"
 

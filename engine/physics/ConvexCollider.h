@@ -1,8 +1,9 @@
 #pragma once
 // The convex hull of a set of points in the node's local space (offset by
 // Center()): ramps and wedges. A ramp that climbs 2.5 over a 10-unit cell
-// along -Z, 1 thick, its low edge flush with a floor whose top is at 0:
-//   (-5,-1,5) (5,-1,5) (-5,0,5) (5,0,5) (-5,-1,-5) (5,-1,-5) (-5,2.5,-5) (5,2.5,-5)
+// along -Z, 1 thick, its low edge flush with a floor whose top is at 0 (the
+// cell spanning -10..0 in x and z):
+//   (-10,-1,0) (0,-1,0) (-10,0,0) (0,0,0) (-10,-1,-10) (0,-1,-10) (-10,2.5,-10) (0,2.5,-10)
 // Contacts lie on the hull's faces through the given points, so a ramp meets
 // the floors before and after it without a step.
 

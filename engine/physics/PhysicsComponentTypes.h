@@ -11,9 +11,12 @@
 //   ConvexCollider  center; points: a list of at least four [x, y, z], not all
 //                   in one plane (ramps); isTrigger
 //
-// Example, a floor tile and a ramp:
-//   { "type": "BoxCollider", "center": [5, -0.5, 5], "size": [10, 1, 10] }
-//   { "type": "ConvexCollider", "points": [[0,-1,0], [10,-1,0], [0,0,0], ...] }
+// Example, a floor cell whose origin is the corner the track enters by
+// (the cell spans -10..0 in x and z, its top at 0), and a ramp climbing 2.5
+// across such a cell along -Z:
+//   { "type": "BoxCollider", "center": [-5, -0.5, -5], "size": [10, 1, 10] }
+//   { "type": "ConvexCollider", "points": [[-10,-1,0], [0,-1,0], [-10,0,0], [0,0,0],
+//       [-10,-1,-10], [0,-1,-10], [-10,2.5,-10], [0,2.5,-10]] }
 
 #include "engine/scene/ComponentRegistry.h"
 

@@ -60,10 +60,10 @@ TEST_F(PhysicsTemplates, BuildTheCarAFloorAndARamp)
           "collisionDetection": "ContinuousDynamic", "constraints": ["FreezeRotationY", "FreezePositionX"],
           "freezeRotation": false } ] })");
     Write("road_1_R", R"({ "name": "road_1_R", "layer": "Floor", "components": [
-        { "type": "BoxCollider", "center": [5, -0.5, 5], "size": [10, 1, 10] } ] })");
+        { "type": "BoxCollider", "center": [-5, -0.5, -5], "size": [10, 1, 10] } ] })");
     Write("road_1_up_R", R"({ "name": "road_1_up_R", "layer": "Floor", "components": [
-        { "type": "ConvexCollider", "points": [[0,-1,0], [10,-1,0], [0,-1,10], [10,-1,10],
-                                               [0,2.5,0], [10,2.5,0], [0,0,10], [10,0,10]] },
+        { "type": "ConvexCollider", "points": [[-10,-1,0], [0,-1,0], [-10,0,0], [0,0,0],
+                                               [-10,-1,-10], [0,-1,-10], [-10,2.5,-10], [0,2.5,-10]] },
         { "type": "BoxCollider", "size": [1, 1, 1], "isTrigger": true, "enabled": false } ] })");
 
     Node& car = store.Instantiate("Prefab/Car");
@@ -79,7 +79,7 @@ TEST_F(PhysicsTemplates, BuildTheCarAFloorAndARamp)
     EXPECT_EQ(box.Size(), (Vec3{1.6f, 0.8f, 3.2f}));
 
     Node& floor = store.Instantiate("Prefab/road_1_R");
-    EXPECT_EQ(floor.GetComponent<BoxCollider>()->Center(), (Vec3{5, -0.5f, 5}));
+    EXPECT_EQ(floor.GetComponent<BoxCollider>()->Center(), (Vec3{-5, -0.5f, -5}));
     Node& ramp = store.Instantiate("Prefab/road_1_up_R");
     EXPECT_EQ(ramp.GetComponent<ConvexCollider>()->Points().size(), 8u);
     EXPECT_TRUE(ramp.GetComponent<BoxCollider>()->IsTrigger());

@@ -94,3 +94,72 @@ TEST_F(TileContactTest, EveryTileBeginsOnceAndContactNeverBreaksOnTheTrack)
         GetScene().EndFrame();
     }
 }
+
+namespace {
+
+// The drift through a corner as the car controller does it: the travel
+// direction turns at 2 rad/s from -Z to -X while the body's yaw is set ahead
+// of it at 400 degrees a second, pitch and roll held at 0.
+struct Drifter : Component {
+    float speed = 20;
+    float driftAtZ = -30;
+    Vec3 dir{0, 0, -1};
+    bool drifting = false;
+    bool turning = false;
+    void Update(float dt) override
+    {
+        Node& n = GetNode();
+        if (!drifting && dir.z < 0 && n.Position().z <= driftAtZ) drifting = turning = true;
+        if (drifting) {
+            const float r = -dt / 0.5f;
+            const Vec3 old = dir;
+            dir = {old.x * std::cos(r) - old.z * std::sin(r), 0, old.z * std::cos(r) + old.x * std::sin(r)};
+            if (dir.z >= 0) {
+                drifting = false;
+                dir = {-1, 0, 0};
+            }
+        } else if (dir.x < 0) {
+            dir = n.Forward();
+        }
+        if (turning) {
+            const float yaw = n.EulerAngles().y;
+            const float step = 400 * dt;
+            const bool done = std::fabs(270 - yaw) <= step;
+            n.SetEulerAngles({0, done ? 270 : yaw + step, 0});
+            turning = !done;
+        }
+        n.SetPosition(n.Position() + dir * (speed * dt));
+    }
+};
+
+} // namespace
+
+TEST_F(TileContactTest, DriftThroughACornerTouchesEachTileOnce)
+{
+    std::vector<Node*> tiles;
+    for (int i = 0; i < 5; ++i) tiles.push_back(&Tile("right_" + std::to_string(i), 0, -10.0f * i));
+    for (int i = 1; i <= 8; ++i) tiles.push_back(&Tile("left_" + std::to_string(i), -10.0f * i, -40));
+
+    RigidBody& car = Car({0, 0.05f, 3});
+    car.SetConstraints(RigidBodyConstraints::FreezeRotationY);
+    car.SetFreezeRotation(false);
+    car.SetCollisionDetection(CollisionDetectionMode::ContinuousDynamic);
+    Node& node = car.GetNode();
+    auto& log = node.AddComponent<ContactLog>();
+    Frames(30);
+    node.AddComponent<Drifter>();
+    for (int frame = 0; frame < 600 && node.Position().x > -95 && node.Position().y > -4; ++frame) Frames(1);
+
+    EXPECT_LT(node.Position().x, -80) << "drove round the corner and down the left-running floors";
+    for (const Node* t : tiles) {
+        // The corner's arc may cut past the first left-running tile.
+        if (t->Name() == "left_1" && log.Count(true, "left_1") == 0) continue;
+        EXPECT_EQ(log.Count(true, t->Name()), 1) << t->Name();
+    }
+    int touching = 0, zeros = 0;
+    for (const auto& e : log.entries) {
+        touching += e.enter ? 1 : -1;
+        if (touching == 0) ++zeros;
+    }
+    EXPECT_LE(zeros, 1) << "contact broke on the track";
+}
