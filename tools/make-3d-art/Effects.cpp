@@ -29,6 +29,8 @@ Json Danqi()
                                                      {{"time", 1}, {"color", Rgba(1, 0.25, 0.05, 0)}}})},
                   {"sizeOverLifetime", Vec(1, 0.25)},
                   {"simulationSpace", "Local"},
+                  // Its own seed, so lighting the flames draws nothing from the game's random numbers.
+                  {"randomSeed", 31},
                   {"blend", "Additive"}};
     Json child = {{"name", "flame"}, {"transform", {{"rotation", Vec(0, 180, 0)}}}, {"components", Json::array({flame})}};
     // Off until the car lights its nitro.
