@@ -11,9 +11,11 @@
 #include "game/driving/ShadowCasterController.h"
 #include "game/driving/TouchTool.h"
 #include "game/garage/CarItem.h"
+#include "game/garage/CarModelMgr.h"
 #include "game/garage/FlyCombineImg.h"
 #include "game/garage/FlyGold.h"
 #include "game/garage/GiftItem.h"
+#include "game/garage/LoopList.h"
 #include "game/ui/BaseLoopList.h"
 #include "game/ui/UIMgr.h"
 #include "game/ui/UIResource.h"
@@ -45,6 +47,8 @@ void RegisterComponentTypes(engine::ComponentRegistry& registry)
     registry.Register<Rotate>("Rotate");
     registry.Register<TouchTool>("TouchTool", TouchTool::ReadSettings);
     registry.Register<BaseLoopList>("BaseLoopList", BaseLoopList::ReadSettings);
+    registry.Register<LoopList>("LoopList", [](LoopList& list, engine::ComponentEntry& entry) { BaseLoopList::ReadSettings(list, entry); });
+    registry.Register<CarModelMgr>("CarModelMgr", CarModelMgr::ReadSettings);
     registry.Register<CarItem>("CarItem", CarItem::ReadSettings);
     registry.Register<GiftItem>("GiftItem");
     registry.Register<FlyCombineImg>("FlyCombineImg", FlyCombineImg::ReadSettings);

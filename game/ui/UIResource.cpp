@@ -1,5 +1,6 @@
 #include "game/ui/UIResource.h"
 
+#include "game/garage/CarChooseUI.h"
 #include "game/garage/MainUI.h"
 #include "game/race_ui/GameUI.h"
 #include "game/race_ui/ResultUI.h"
@@ -23,11 +24,11 @@ UIBase* UIResource::AddComponent(engine::Node& go, UIType tp)
     case UIType::LevelUI: return &go.AddComponent<LevelUI>();
     case UIType::PauseUI: return &go.AddComponent<PauseUI>();
     case UIType::MainUI: return &go.AddComponent<MainUI>();
+    case UIType::CarChooseUI: return &go.AddComponent<CarChooseUI>();
     case UIType::GameUI: return &go.AddComponent<GameUI>();
     case UIType::ResultUI: return &go.AddComponent<ResultUI>();
     case UIType::ReviveUI: return &go.AddComponent<ReviveUI>();
     // Screens whose classes arrive with the garage and the reward panels.
-    case UIType::CarChooseUI:
     case UIType::BoxRewardUI:
     case UIType::PowerUI:
     case UIType::OffLineUI:
