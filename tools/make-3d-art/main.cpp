@@ -7,9 +7,9 @@
 //                              (pictures within a small tolerance)
 // make-3d-art --sheet FILE RESDIR
 //                              a contact sheet of every car
-// make-3d-art --track FILE RESDIR [TEXTURE]
+// make-3d-art --track FILE RESDIR [TEXTURE [CAR]]
 //                              a short track with a car on it ("asphalt", ...)
-// make-3d-art --chase | --ramp | --finish FILE RESDIR [TEXTURE]
+// make-3d-art --chase | --ramp | --finish FILE RESDIR [TEXTURE [CAR]]
 //                              the car close up with its flames and trails; a
 //                              corner and the ramp; the end floor with its fireworks
 //
@@ -181,17 +181,17 @@ int main(int argc, char** argv)
             Save(studio.CarSheet(CarNames(), 6, 320, 240), args[1]);
             return 0;
         }
-        if ((args.size() == 3 || args.size() == 4) && (args[0] == "--track" || args[0] == "--finish" || args[0] == "--ramp" || args[0] == "--chase")) {
+        if (args.size() >= 3 && args.size() <= 5 && (args[0] == "--track" || args[0] == "--finish" || args[0] == "--ramp" || args[0] == "--chase")) {
             art3d::Studio studio(args[2]);
-            const std::string texture = "Texture/Floor/" + (args.size() == 4 ? args[3] : std::string("asphalt"));
-            Save(studio.TrackView(texture, "car_19", 720, 960, args[0] == "--finish"  ? art3d::TrackShot::Finish
+            const std::string texture = "Texture/Floor/" + (args.size() >= 4 ? args[3] : std::string("asphalt"));
+            Save(studio.TrackView(texture, args.size() == 5 ? args[4] : std::string("car_19"), 720, 960, args[0] == "--finish"  ? art3d::TrackShot::Finish
                                                             : args[0] == "--ramp"  ? art3d::TrackShot::Ramp
                                                             : args[0] == "--chase" ? art3d::TrackShot::Chase
                                                                                   : art3d::TrackShot::Start),
                  args[1]);
             return 0;
         }
-        std::fprintf(stderr, "usage: make-3d-art RESDIR | --check RESDIR | --sheet FILE.png RESDIR | --track|--chase|--ramp|--finish FILE.png RESDIR [TEXTURE]\n");
+        std::fprintf(stderr, "usage: make-3d-art RESDIR | --check RESDIR | --sheet FILE.png RESDIR | --track|--chase|--ramp|--finish FILE.png RESDIR [TEXTURE [CAR]]\n");
         return 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make-3d-art: %s\n", e.what());
