@@ -133,13 +133,14 @@ Rgb3 Snow(int x, int y, float u, float v)
 {
     const float n = Fbm(u, v, 8, 4, 61);
     const float g = Grain(x, y, 63);
-    Rgb3 c = Lerp(C(218, 230, 246), C(246, 250, 255), n);
+    // A little below white: the sun brightens the road top, and the detail should survive it.
+    Rgb3 c = Lerp(C(204, 217, 236), C(230, 238, 250), n);
     c = Add(c, Mul({1, 1, 1}, (g - 0.5f) * 0.035f));
     // Packed tyre tracks, bluer and a touch darker, with tread marks.
     for (float centre : {0.3f, 0.7f}) {
         const float track = 1 - Smooth(0.045f, 0.075f, std::fabs(u - centre));
         const float tread = 0.5f + 0.5f * std::sin(v * 96.0f * engine::kPi);
-        c = Lerp(c, Lerp(C(192, 208, 232), C(206, 220, 240), tread), track * 0.75f);
+        c = Lerp(c, Lerp(C(176, 194, 222), C(192, 208, 232), tread), track * 0.75f);
     }
     // Ice-blue lines.
     const float paint = std::max(EdgeLines(u), CentreDashes(u, v)) * (0.7f + 0.3f * Fbm(u, v, 16, 2, 67));
