@@ -4,6 +4,7 @@
 #include "game/data/PlayerDate.h"
 #include "game/driving/CameraController.h"
 #include "game/driving/Player.h"
+#include "game/garage/CarModelMgr.h"
 #include "game/race_ui/GameUI.h"
 #include "game/track/RoadMgr2.h"
 #include "game/ui/UIMgr.h"
@@ -15,10 +16,6 @@
 #include "engine/scene/TemplateStore.h"
 #include "engine/world/World.h"
 
-#if __has_include("game/garage/CarModelMgr.h")
-#include "game/garage/CarModelMgr.h"
-#define DG_RACE_HAS_CAR_MODEL 1
-#endif
 
 #include <algorithm>
 #include <exception>
@@ -60,13 +57,10 @@ engine::Node& AddEffect(const std::string& path, engine::Node& anchor, const cha
     return effect;
 }
 
+// The garage's turning car model rests while a race runs.
 void SetRotating(bool rotate)
 {
-#ifdef DG_RACE_HAS_CAR_MODEL
     if (CarModelMgr::ins) CarModelMgr::ins->isRotate = rotate;
-#else
-    (void)rotate;
-#endif
 }
 
 } // namespace

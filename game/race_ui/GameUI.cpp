@@ -16,7 +16,6 @@
 #include "engine/world/World.h"
 
 
-#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>

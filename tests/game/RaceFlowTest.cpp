@@ -9,6 +9,7 @@
 #include "game/data/PlayerDate.h"
 #include "game/driving/CameraController.h"
 #include "game/driving/Player.h"
+#include "game/garage/CarModelMgr.h"
 #include "game/race_ui/GameUI.h"
 #include "game/track/RoadMgr2.h"
 #include "game/ui/UIMgr.h"
@@ -126,6 +127,7 @@ TEST(RaceFlow, StartGameSetsUpTheCarTheCameraAndTheHudAndLeavesTheGarage)
     EXPECT_TRUE(race.IsOpen(UIType::GameUI));
     EXPECT_FALSE(race.IsOpen(UIType::LoadingUI));
     EXPECT_FALSE(race.IsOpen(UIType::MainUI));
+    EXPECT_FALSE(race.carModel.isRotate) << "the garage model rests during a race";
     EXPECT_FALSE(race.gameMgr.isRevive);
     EXPECT_FALSE(race.gameMgr.isPlay);
     EXPECT_TRUE(race.Hud()->isCountDown);
@@ -227,6 +229,8 @@ TEST(RaceFlow, CloseGameTearsTheRaceDownToTheGarage)
     EXPECT_FALSE(race.IsOpen(UIType::GameUI));
     EXPECT_TRUE(race.IsOpen(UIType::MainUI));
     EXPECT_EQ(race.mainUI.shows, garageShows + 1);
+    EXPECT_TRUE(race.carModel.isRotate);
+    EXPECT_TRUE(game::RoadMgr2::Ins().floorList.empty());
     EXPECT_FALSE(race.gameMgr.isPlay);
     EXPECT_FALSE(race.gameMgr.isRevive);
     EXPECT_EQ(car.m_eState, CarState::Invalid);

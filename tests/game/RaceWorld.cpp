@@ -5,6 +5,7 @@
 #include "game/app/GameMgr.h"
 #include "game/data/PlayerDate.h"
 #include "game/driving/CameraController.h"
+#include "game/garage/CarModelMgr.h"
 #include "game/race_ui/GameUI.h"
 #include "game/race_ui/ResultUI.h"
 #include "game/race_ui/ReviveUI.h"
@@ -121,6 +122,7 @@ RaceWorld::RaceWorld(RaceWorldDef def)
       player(Part<game::PlayerDate>(sceneRoot, "PlayerDate")),
       ads(Part<game::GoogleMobileAdsMgr>(sceneRoot, "GoogleMobileAdsMgr")),
       camera(playerCam.AddComponent<game::CameraController>()),
+      carModel(Part<game::CarModelMgr>(sceneRoot, "stand")),
       mainUI(MakeGarage(uiMgr))
 {
     gameMgr.roads = &roads;

@@ -35,6 +35,7 @@ class Text;
 
 namespace game {
 class CameraController;
+class CarModelMgr;
 class GameMgr;
 class GameUI;
 class GoogleMobileAdsMgr;
@@ -82,6 +83,7 @@ public:
     game::PlayerDate& player;
     game::GoogleMobileAdsMgr& ads;
     game::CameraController& camera;
+    game::CarModelMgr& carModel;
     game_test::CountingScreen& mainUI;
 
     // Whole frames of dt seconds; Seconds rounds to whole 60 Hz frames.
