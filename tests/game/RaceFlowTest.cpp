@@ -6,6 +6,7 @@
 
 #include "game/ads/GoogleMobileAdsMgr.h"
 #include "game/app/GameMgr.h"
+#include "game/data/CfgMgr.h"
 #include "game/data/PlayerDate.h"
 #include "game/driving/CameraController.h"
 #include "game/driving/Player.h"
@@ -387,4 +388,49 @@ TEST(RaceEndToEnd, AFallBeforeHalfwayGoesStraightToTheFailureAndHomeClearsTheTra
     EXPECT_EQ(race.gameMgr.player->m_eState, CarState::Invalid);
     race.Seconds(3);
     EXPECT_FALSE(race.IsOpen(UIType::ResultUI)) << "nothing comes back after the race is closed";
+}
+
+// The shipped content: the first stage of the shipped tables, laid from the
+// shipped floors, driven by the shipped first car, with a driver who drifts
+// at each corner. A race the player can win must be winnable here.
+TEST(RaceEndToEnd, TheShippedFirstStageCanBeDrivenToTheWin)
+{
+    RaceWorld race(RaceWorldDef{.resourceRoot = DG_RES_DIR, .roadId = 1});
+    race.StartRaceAndGo();
+    game::Player& car = *race.gameMgr.player;
+    std::vector<Node*> corners;
+    for (Node* floor : game::RoadMgr2::Ins().floorList)
+        if (floor->Name().find("turn") != std::string::npos) corners.push_back(floor);
+    ASSERT_FALSE(corners.empty());
+
+    std::size_t next = 0;
+    int holdFrames = 0;
+    engine::Vec2 held;
+    const bool won = race.RunUntil(
+        [&] {
+            if (race.player.RoadId() == 2) return true;
+            if (holdFrames > 0 && --holdFrames == 0) race.FingerUp(held);
+            if (next < corners.size() && holdFrames == 0) {
+                // Start the quarter circle one drift radius before the corner's centre.
+                const Vec3 centre = corners[next]->Position() + Vec3{-5, 0, -5};
+                const Vec3 at = car.GetNode().Position();
+                const float radius = car.CurMoveSpeed() * car.DriftControl;
+                const bool toLeftRunning = corners[next]->Name().find("_R") != std::string::npos;
+                if (toLeftRunning ? at.z <= centre.z + radius : at.x <= centre.x + radius) {
+                    held = toLeftRunning ? race_test::kRightControl : race_test::kLeftControl;
+                    race.FingerDown(held);
+                    holdFrames = 50;
+                    ++next;
+                }
+            }
+            return false;
+        },
+        90);
+    ASSERT_TRUE(won) << "the car got " << next << " corners far, state " << static_cast<int>(car.m_eState)
+                     << ", progress " << Progress(race);
+    EXPECT_EQ(race.uiMgr.LoadedUI(UIType::ReviveUI), nullptr) << "a clean run";
+    EXPECT_EQ(Progress(race), "100%");
+    ASSERT_TRUE(race.RunUntil([&] { return race.IsOpen(UIType::ResultUI); }, 2));
+    EXPECT_EQ(race.TextOf(UIType::ResultUI, "Text2"), "Win");
+    EXPECT_EQ(race.player.Diamond(), engine::Decimal(game::CfgMgr::Ins().GetCfg("road_new")["2"]["reward"].AsInt()));
 }
