@@ -313,6 +313,7 @@ TEST(RaceEndToEnd, AWonStagePaysItsRewardAndNextRacesTheFollowingStage)
     ASSERT_TRUE(race.RunUntil([&] { return race.player.RoadId() == 3; }, 15)) << "the car never stopped on the end floor";
     EXPECT_FALSE(race.gameMgr.isPlay);
     EXPECT_EQ(race.SoundCount("Victory"), 1);
+    EXPECT_TRUE(game::RoadMgr2::Ins().floorList.back()->Find("FireWork")->ActiveSelf()) << "fireworks on the end floor";
     // Seven floors after the one the car started on, and the end floor.
     EXPECT_EQ(Progress(race), "100%");
 
