@@ -135,8 +135,10 @@ void MainUI::RestoreBoard()
 {
     PlayerDate& p = Player();
     bool placed = false;
-    for (const std::string& text : p.CarUnlockPos()) {
-        const int s = ParseNumber(text);
+    // By index: every car raises the score, which may open slots and so
+    // lengthen the list while it is walked.
+    for (std::size_t i = 0; i < p.CarUnlockPos().size(); ++i) {
+        const int s = ParseNumber(p.CarUnlockPos()[i]);
         engine::Node* slot = PosNode(s);
         if (!slot) continue;
         std::string& record = p.PosCarId()[static_cast<std::size_t>(s - 1)];
