@@ -10,34 +10,18 @@
 #include <iterator>
 #include <sys/stat.h>
 
+#include "support/TestFiles.h"
+
 using namespace engine;
 namespace fs = std::filesystem;
 
 namespace {
 
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "dg-adid-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~TempFolder() { fs::remove_all(path); }
-    fs::path path;
+struct TempFolder : test_files::TempFolder {
+    TempFolder() : test_files::TempFolder("dg-adid") {}
 };
-
-std::string ReadBytes(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& file, const std::string& bytes)
-{
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using test_files::ReadBytes;
+using test_files::WriteBytes;
 
 unsigned Mode(const fs::path& path)
 {

@@ -19,34 +19,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/TestFiles.h"
+
 using namespace engine;
 namespace fs = std::filesystem;
 
 namespace {
 
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "dg-kv-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~TempFolder() { fs::remove_all(path); }
-    fs::path path;
+struct TempFolder : test_files::TempFolder {
+    TempFolder() : test_files::TempFolder("dg-kv") {}
 };
-
-std::string ReadBytes(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& file, const std::string& bytes)
-{
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using test_files::ReadBytes;
+using test_files::WriteBytes;
 
 std::set<std::string> Listing(const fs::path& folder)
 {
