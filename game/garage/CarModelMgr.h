@@ -13,7 +13,6 @@
 // modelCamera names a node of the same instance carrying the Camera; it
 // belongs beside the stand, not on it, or it would turn with the car.
 
-#include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 
 #include <string>
