@@ -14,6 +14,7 @@
 #include "engine/automation/StateSections.h"
 #include "engine/core/Log.h"
 #include "engine/gui/Text.h"
+#include "engine/gui/UiImage.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/TemplateStore.h"
 #include "engine/world/World.h"
@@ -72,6 +73,7 @@ void MainUI::Create()
     phyText = FindText("phyText");
     phyTimeText = FindText("phyTimeText");
     goldPar = FindTf(GetNode(), "coinParticle");
+    if (engine::Node* picture = FindTf(GetNode(), "carModelImg")) carModelImg = picture->GetComponent<engine::UiImage>();
     if (engine::Node* fly = FindTf(GetNode(), "flyCombineImg")) flyCombineImg = &FuncExtend::AddMissingComponent<FlyCombineImg>(*fly);
     carPosPanel = FindTf(GetNode(), "carPosPanel");
     if (!carPosPanel) throw std::runtime_error("MainUI::Create(): screen \"" + GetNode().Name() + "\" has no \"carPosPanel\"");
@@ -97,6 +99,7 @@ void MainUI::Start()
         UpdateUnlockCarPos();
         RestoreBoard();
         if (PlayerDate::ins) SelectCarModel(PlayerDate::ins->CarModelId());
+        ShowCarModelPicture();
     } catch (const std::exception& e) {
         engine::log::Error("MainUI::Start(): the garage board could not be set up: {}", e.what());
     }
@@ -120,6 +123,7 @@ void MainUI::Show(const UIArgs& /*args*/)
     // are when it opens.
     ResetPhyNumText();
     ResetPhyNumTimeText();
+    ShowCarModelPicture();
     if (GoogleMobileAdsMgr::Ins) GoogleMobileAdsMgr::Ins->HideBannerView();
 }
 

@@ -67,6 +67,10 @@ public:
     engine::Text* phyTimeText = nullptr;
     // Parent of the flying coins.
     engine::Node* goldPar = nullptr;
+    // The picture the garage model stand's camera draws the selected car
+    // into, shown between the background and the board; hidden while there
+    // is none.
+    engine::UiImage* carModelImg = nullptr;
     // The gold counter's pulse after income: length, time into it, the font
     // size step per frame, running.
     float videoTextFontSizeTimer = 1;
@@ -120,6 +124,8 @@ public:
     // Shows car level id on the garage's model stand, which also makes it the
     // race car.
     static void SelectCarModel(const std::string& id);
+    // Shows what the model stand's camera draws, when there is one.
+    void ShowCarModelPicture();
 
     // --- header and buttons -------------------------------------------------------
     void Play();

@@ -168,6 +168,17 @@ void MainUI::SelectCarModel(const std::string& id)
     if (PlayerDate::ins) PlayerDate::ins->SetCarModelId(id);
 }
 
+void MainUI::ShowCarModelPicture()
+{
+    if (!carModelImg) return;
+    const engine::Image* picture = nullptr;
+#ifdef DG_GARAGE_HAS_CAR_MODEL
+    if (CarModelMgr::ins) picture = CarModelMgr::ins->ModelPicture();
+#endif
+    if (carModelImg->GetSprite() == nullptr || carModelImg->GetSprite()->image != picture) carModelImg->SetTexture(picture);
+    carModelImg->GetNode().SetActive(picture != nullptr);
+}
+
 CarItem* MainUI::AddCar(engine::Node& slot, int id)
 {
     if (!IsPosEmpty(slot)) {

@@ -73,6 +73,8 @@ TEST(GarageHeader, ShowingTheGarageRefreshesTheHeader)
     EXPECT_EQ(m.buyCarText->GetText(), game::FuncExtend::GetFormatCoin(GarageWorld::Price(9), 0));
     EXPECT_EQ(m.buyCarImg->GetSprite(), MainUI::GetCarImgSprite(9));
     EXPECT_EQ(m.growText->GetText(), "x100%");
+    ASSERT_NE(m.carModelImg, nullptr);
+    EXPECT_FALSE(m.carModelImg->GetNode().ActiveSelf()) << "no model stand in this scene, so no picture of it";
 
     // Shown again after changes made while it was closed.
     m.Close();
