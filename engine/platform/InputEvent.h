@@ -1,6 +1,7 @@
 #pragma once
 // Platform events the frame loop hands to the game: the finger (mouse or
-// touch), the back key, quitting, and the app's pause and resume.
+// touch), the back key, the few keyboard keys the game plays with, quitting,
+// and the app's pause and resume.
 
 #include "engine/core/Math.h"
 
@@ -8,7 +9,11 @@
 
 namespace engine {
 
-enum class InputEventType { PointerDown, PointerMove, PointerUp, Back, Quit, Pause, Resume };
+enum class InputEventType { PointerDown, PointerMove, PointerUp, Back, Quit, Pause, Resume, KeyDown, KeyUp };
+
+// Keyboard keys the game reacts to (KeyDown and KeyUp only).
+enum class KeyCode { None, Left, Right, Space };
+inline constexpr int kKeyCodeCount = 4;
 
 struct InputEvent {
     InputEventType type = InputEventType::PointerMove;
@@ -16,6 +21,7 @@ struct InputEvent {
     Vec2 position;
     // 0 for the mouse and the first finger.
     int pointerId = 0;
+    KeyCode key = KeyCode::None;
 };
 
 // The pointer's state for the frame, as the UI event system and the touch

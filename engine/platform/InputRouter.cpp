@@ -43,6 +43,21 @@ void InputRouter::Pointer(InputFrame& input, InputEventType type, Vec2 position,
 
 void InputRouter::Back(InputFrame& input) { input.events.push_back({InputEventType::Back, {}, 0}); }
 
+bool InputRouter::IsKeyDown(KeyCode key) const { return keys[static_cast<std::size_t>(key)]; }
+
+void InputRouter::Key(InputFrame& input, InputEventType type, KeyCode key)
+{
+    if (key == KeyCode::None || (type != InputEventType::KeyDown && type != InputEventType::KeyUp)) return;
+    bool& held = keys[static_cast<std::size_t>(key)];
+    const bool down = type == InputEventType::KeyDown;
+    if (held == down) return;
+    held = down;
+    InputEvent e;
+    e.type = type;
+    e.key = key;
+    input.events.push_back(e);
+}
+
 void InputRouter::Quit(InputFrame& input)
 {
     if (quitSent) return;
@@ -81,6 +96,9 @@ void InputRouter::Update(InputFrame& input, bool wasPaused)
         for (int id = 0; id < kMaxPointers; ++id)
             if (pointers[static_cast<std::size_t>(id)].down)
                 Pointer(input, InputEventType::PointerUp, pointers[static_cast<std::size_t>(id)].position, id);
+    if (now)
+        for (int k = 0; k < kKeyCodeCount; ++k)
+            if (keys[static_cast<std::size_t>(k)]) Key(input, InputEventType::KeyUp, static_cast<KeyCode>(k));
     input.events.push_back({now ? InputEventType::Pause : InputEventType::Resume, {}, 0});
 }
 
@@ -93,6 +111,8 @@ void InputRouter::Deliver(InputFrame& input, const InputEvent& event)
         Pointer(input, event.type, event.position, event.pointerId);
         break;
     case InputEventType::Back: Back(input); break;
+    case InputEventType::KeyDown:
+    case InputEventType::KeyUp: Key(input, event.type, event.key); break;
     case InputEventType::Quit: Quit(input); break;
     case InputEventType::Pause: SetBackground(input, true); break;
     case InputEventType::Resume: SetBackground(input, false); break;

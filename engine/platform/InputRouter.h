@@ -18,12 +18,15 @@ public:
     // A move or up for a pointer that is not down is dropped, as is a second down.
     void Pointer(InputFrame& input, InputEventType type, Vec2 position, int pointerId);
     void Back(InputFrame& input);
+    // KeyDown or KeyUp; a second down of a held key (auto-repeat) and an up
+    // of a key that is not held are dropped.
+    void Key(InputFrame& input, InputEventType type, KeyCode key);
     // Delivered once per run; later calls do nothing.
     void Quit(InputFrame& input);
 
     // The app is paused while it is minimised, has lost focus or is in the
     // background; a Pause or Resume goes out when that combined state flips.
-    // Pausing lifts every pointer that is down, since its release may never come.
+    // Pausing lifts every pointer and key that is down, since its release may never come.
     void SetFocused(InputFrame& input, bool focused);
     void SetMinimized(InputFrame& input, bool minimized);
     void SetBackground(InputFrame& input, bool background);
@@ -35,6 +38,7 @@ public:
     bool Paused() const { return minimized || !focused || background; }
     bool QuitRequested() const { return quitSent; }
     bool IsDown(int pointerId) const;
+    bool IsKeyDown(KeyCode key) const;
 
 private:
     void Update(InputFrame& input, bool wasPaused);
@@ -44,6 +48,7 @@ private:
         Vec2 position;
     };
     std::array<PointerSlot, kMaxPointers> pointers{};
+    std::array<bool, kKeyCodeCount> keys{};
     bool focused = true;
     bool minimized = false;
     bool background = false;

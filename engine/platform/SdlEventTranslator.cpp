@@ -3,6 +3,19 @@
 #include <SDL_touch.h>
 
 namespace engine {
+namespace {
+
+KeyCode GameKey(SDL_Keycode sym)
+{
+    switch (sym) {
+    case SDLK_LEFT: return KeyCode::Left;
+    case SDLK_RIGHT: return KeyCode::Right;
+    case SDLK_SPACE: return KeyCode::Space;
+    default: return KeyCode::None;
+    }
+}
+
+} // namespace
 
 void SdlEventTranslator::SetSizes(WindowSize w, WindowSize d)
 {
@@ -55,6 +68,10 @@ void SdlEventTranslator::Translate(const SDL_Event& event, InputFrame& input)
     case SDL_FINGERUP: Touch(event.tfinger, InputEventType::PointerUp, input); return;
     case SDL_KEYDOWN:
         if (!event.key.repeat && (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK)) router.Back(input);
+        else if (const KeyCode key = GameKey(event.key.keysym.sym); key != KeyCode::None) router.Key(input, InputEventType::KeyDown, key);
+        return;
+    case SDL_KEYUP:
+        if (const KeyCode key = GameKey(event.key.keysym.sym); key != KeyCode::None) router.Key(input, InputEventType::KeyUp, key);
         return;
     case SDL_QUIT:
     case SDL_APP_TERMINATING: router.Quit(input); return;

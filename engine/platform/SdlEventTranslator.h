@@ -1,6 +1,7 @@
 #pragma once
 // SDL events to InputEvents: the left mouse button and every finger are
-// pointers, Escape and the Android back key are Back, closing the window is
+// pointers, Escape and the Android back key are Back, the arrow keys Left
+// and Right and the space bar are KeyDown and KeyUp, closing the window is
 // Quit, and focus, minimising and the app going to the background drive
 // pause and resume. Kept apart from the window so it can be fed by hand.
 

@@ -4,6 +4,9 @@
 // Quitting is asked for here and carried out by the frame loop, which tells
 // the listeners first so they can save.
 
+#include "engine/platform/InputEvent.h"
+
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <vector>
@@ -41,6 +44,18 @@ public:
     void SetBackPressed(bool value) { backPressed = value; }
     bool BackPressed() const { return backPressed; }
 
+    // Keys that went down or up this frame; the frame loop clears and sets
+    // them with the back key.
+    void ClearKeys()
+    {
+        keysPressed.fill(false);
+        keysReleased.fill(false);
+    }
+    void SetKeyPressed(KeyCode key) { keysPressed[static_cast<std::size_t>(key)] = true; }
+    void SetKeyReleased(KeyCode key) { keysReleased[static_cast<std::size_t>(key)] = true; }
+    bool KeyPressed(KeyCode key) const { return keysPressed[static_cast<std::size_t>(key)]; }
+    bool KeyReleased(KeyCode key) const { return keysReleased[static_cast<std::size_t>(key)]; }
+
     // Asks the frame loop to end after the current frame.
     void RequestQuit() { quitRequested = true; }
     bool QuitRequested() const { return quitRequested; }
@@ -71,6 +86,8 @@ private:
     std::size_t lastHandle = 0;
     bool paused = false;
     bool backPressed = false;
+    std::array<bool, kKeyCodeCount> keysPressed{};
+    std::array<bool, kKeyCodeCount> keysReleased{};
     bool quitRequested = false;
     bool quitNotified = false;
 };

@@ -1,11 +1,18 @@
 #include "game/app/AutomationSections.h"
 
+#include "game/app/GameMgr.h"
+#include "game/data/CfgMgr.h"
 #include "game/data/DBMgr.h"
 #include "game/data/PlayerDate.h"
+#include "game/driving/Player.h"
+#include "game/race_ui/GameUI.h"
+#include "game/ui/UIMgr.h"
 
 #include "engine/automation/StateSections.h"
 #include "engine/cloud/LocalCloudStore.h"
 #include "engine/cloud/RestCloudStore.h"
+#include "engine/gui/Text.h"
+#include "engine/scene/Node.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/world/World.h"
 
@@ -44,11 +51,59 @@ Json DescribePlayer()
     return out;
 }
 
+const char* CarStateName(CarState state)
+{
+    switch (state) {
+    case CarState::Invalid: return "Invalid";
+    case CarState::Move: return "Move";
+    case CarState::DriftLeft: return "DriftLeft";
+    case CarState::DriftRight: return "DriftRight";
+    case CarState::Die: return "Die";
+    case CarState::Finish: return "Finish";
+    case CarState::Fly: return "Fly";
+    }
+    return "Unknown";
+}
+
+Json DescribeRace()
+{
+    const GameMgr* mgr = GameMgr::ins;
+    if (!mgr) return nullptr;
+    Json out;
+    out["isPlay"] = mgr->isPlay;
+    out["isRevive"] = mgr->isRevive;
+    out["admobIndex"] = mgr->admobIndex;
+    if (const Player* car = mgr->player) {
+        out["carState"] = CarStateName(car->m_eState);
+        const engine::Vec3 p = car->GetNode().Position();
+        out["pos"] = Json::array({p.x, p.y, p.z});
+        out["speed"] = car->CurMoveSpeed();
+        out["RoadCount"] = car->RoadCount;
+    } else {
+        out["carState"] = nullptr;
+        out["pos"] = nullptr;
+        out["speed"] = 0;
+        out["RoadCount"] = 0;
+    }
+    std::string progress;
+    if (UIMgr::ins)
+        if (auto* hud = dynamic_cast<GameUI*>(UIMgr::ins->LoadedUI(UIType::GameUI)); hud && hud->roadText)
+            progress = hud->roadText->GetText();
+    out["progress"] = progress;
+    // The stage the player is on, as the race controller clamps it to the table.
+    int stage = PlayerDate::ins ? PlayerDate::ins->RoadId() : 0;
+    const int stages = static_cast<int>(CfgMgr::Ins().GetCfg("road_new").Count());
+    if (stage > stages) stage = stages;
+    out["stage"] = stage;
+    return out;
+}
+
 } // namespace
 
 void AddGameStateSections(engine::World& world, engine::StateSections& sections)
 {
     sections.Add("player", &DescribePlayer);
+    sections.Add("race", &DescribeRace);
     sections.Add("db", [&world] {
         Json out;
         const DBMgr& db = DBMgr::Ins();

@@ -235,9 +235,20 @@ void GameAutomation::Register()
 
     router.Register("key", [this](const Json& r) {
         const std::string key = CommandRouter::RequireString(r, "key");
-        if (key != "back") throw AutomationError("\"key\": unknown key \"" + key + "\" (known: back)");
         engine::InputEvent e;
-        e.type = engine::InputEventType::Back;
+        if (key == "back") {
+            e.type = engine::InputEventType::Back;
+            loop.Inject(e);
+            return Json::object();
+        }
+        if (key == "left") e.key = engine::KeyCode::Left;
+        else if (key == "right") e.key = engine::KeyCode::Right;
+        else if (key == "space") e.key = engine::KeyCode::Space;
+        else throw AutomationError("\"key\": unknown key \"" + key + "\" (known: back, left, right, space)");
+        const std::string action = r.contains("action") ? CommandRouter::RequireString(r, "action") : "down";
+        if (action == "down") e.type = engine::InputEventType::KeyDown;
+        else if (action == "up") e.type = engine::InputEventType::KeyUp;
+        else throw AutomationError("\"key\": action must be \"down\" or \"up\", not \"" + action + "\"");
         loop.Inject(e);
         return Json::object();
     });

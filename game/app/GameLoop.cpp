@@ -43,9 +43,12 @@ void GameLoop::Frame(double dt)
 
     auto& app = world.App();
     app.SetBackPressed(false);
+    app.ClearKeys();
     for (const auto& e : input.events) {
         switch (e.type) {
         case engine::InputEventType::Back: app.SetBackPressed(true); break;
+        case engine::InputEventType::KeyDown: app.SetKeyPressed(e.key); break;
+        case engine::InputEventType::KeyUp: app.SetKeyReleased(e.key); break;
         case engine::InputEventType::Quit: app.RequestQuit(); break;
         case engine::InputEventType::Pause:
         case engine::InputEventType::Resume: {

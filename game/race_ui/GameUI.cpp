@@ -34,6 +34,22 @@ float GameTime() { return static_cast<float>(engine::World::Current().Time().Tim
 
 Player* CurrentPlayer() { return GameMgr::ins ? GameMgr::ins->player : nullptr; }
 
+// The desktop keyboard stands in for the fingers: the arrows are the two
+// drift controls, the space bar the nitro button. Paused, the screens
+// above take the input as they take the fingers.
+void ReadKeys(GameUI& hud)
+{
+    engine::World& world = engine::World::Current();
+    if (world.Time().TimeScale() == 0) return;
+    const engine::Application& app = world.App();
+    using engine::KeyCode;
+    if (app.KeyPressed(KeyCode::Left)) hud.LeftDirt();
+    if (app.KeyReleased(KeyCode::Left)) hud.RightDriftUp();
+    if (app.KeyPressed(KeyCode::Right)) hud.RightDrift();
+    if (app.KeyReleased(KeyCode::Right)) hud.LeftDirtUp();
+    if (app.KeyPressed(KeyCode::Space) && hud.nitBtn->interactable) hud.OpenNit();
+}
+
 } // namespace
 
 void GameUI::Create()
@@ -178,6 +194,7 @@ void GameUI::LeftDirtUp()
 
 void GameUI::Update(float dt)
 {
+    ReadKeys(*this);
     if (isCountDown) {
         countDownNum -= dt;
         if (countDownNum < 1) {

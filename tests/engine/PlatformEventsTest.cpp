@@ -140,7 +140,7 @@ TEST(PlatformEvents, TouchesCountOnceAndEachFingerHasItsOwnId)
 TEST(PlatformEvents, BackAndQuit)
 {
     Translator t;
-    InputFrame& f = t.Feed({Key(SDLK_ESCAPE), Key(SDLK_ESCAPE, 1), Key(SDLK_AC_BACK), Key(SDLK_SPACE), Window(SDL_WINDOWEVENT_CLOSE),
+    InputFrame& f = t.Feed({Key(SDLK_ESCAPE), Key(SDLK_ESCAPE, 1), Key(SDLK_AC_BACK), Key(SDLK_a), Window(SDL_WINDOWEVENT_CLOSE),
                             Plain(SDL_QUIT)});
     // Held keys repeat; closing the window also posts SDL_QUIT: each counts once.
     EXPECT_EQ(Types(f), (std::vector<T>{T::Back, T::Back, T::Quit}));
