@@ -239,6 +239,9 @@ void CarItem::RemoveCar()
     const int s = PosNumber();
     if (s >= 1 && s <= PlayerDate::posCount) Player().PosCarId()[static_cast<std::size_t>(s - 1)].clear();
     GetScene().Destroy(GetNode());
+    // The score changed while the car still stood; the income label follows
+    // the board without it.
+    if (MainUI* main = MainUI::Opened()) main->ResetPerGoldText();
 }
 
 void CarItem::OnDestroy()

@@ -4,6 +4,7 @@
 #include "game/GarageWorld.h"
 
 #include "game/data/Const.h"
+#include "game/data/FuncExtend.h"
 #include "game/data/PlayerDate.h"
 #include "game/garage/CarItem.h"
 #include "game/garage/FlyCombineImg.h"
@@ -137,9 +138,12 @@ TEST(Merge, ACarDroppedOnAnEmptySlotMovesThereWithItsRecordAndScore)
 TEST(Merge, ACarDroppedOnTheBinIsScrappedForNothing)
 {
     GarageWorld g({.posCarId = {"7", "1"}});
-    g.Open();
+    MainUI& m = g.Open();
     g.player.SetGold(500);
+    // A boost running, so nothing else refreshes the income label meanwhile.
+    g.player.SetSpeedDoubleSeconds(600);
     g.Drag(g.Car(1)->GetNode(), Bin(g));
+    EXPECT_EQ(m.perGoldText->GetText(), game::FuncExtend::GetFormatCoin(GarageWorld::Coins(1) * 5 * 2, 0) + "/5s");
 
     EXPECT_EQ(g.player.CarAllLevelOld(), 1);
     EXPECT_EQ(g.player.PosCarId()[0], "");
