@@ -1,5 +1,6 @@
 #include "game/app/GameApp.h"
 
+#include "game/ads/RewardedVideoService.h"
 #include "game/app/ComponentTypes.h"
 
 #include "engine/adnet/AdSettings.h"
@@ -69,6 +70,9 @@ void InstallGameServices(engine::World& world, GameServices services)
     const engine::AdSettings& adSettings = world.SetService(std::make_unique<engine::AdSettings>(engine::AdSettings::Load()));
     if (!services.adNetwork) services.adNetwork = std::make_unique<engine::SimulatedAdNetwork>(world, adSettings);
     world.SetService<engine::AdNetwork>(std::move(services.adNetwork));
+    // The free coins panel's own video service, started at once: its first video loads while the game boots.
+    const engine::AdSettings coinsAds = RewardedVideoService::LoadSettings();
+    world.SetService(std::make_unique<RewardedVideoService>(world, std::make_unique<engine::SimulatedAdNetwork>(world, coinsAds), coinsAds)).Init();
 }
 
 engine::Node& LoadStartScene(engine::World& world)

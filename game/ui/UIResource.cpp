@@ -1,5 +1,10 @@
 #include "game/ui/UIResource.h"
 
+#include "game/ads/BoxRewardUI.h"
+#include "game/ads/GetCoinsUI.h"
+#include "game/ads/OffLineUI.h"
+#include "game/ads/PowerUI.h"
+#include "game/ads/TimeItemUI.h"
 #include "game/garage/CarChooseUI.h"
 #include "game/garage/MainUI.h"
 #include "game/race_ui/GameUI.h"
@@ -28,12 +33,11 @@ UIBase* UIResource::AddComponent(engine::Node& go, UIType tp)
     case UIType::GameUI: return &go.AddComponent<GameUI>();
     case UIType::ResultUI: return &go.AddComponent<ResultUI>();
     case UIType::ReviveUI: return &go.AddComponent<ReviveUI>();
-    // Screens whose classes arrive with the garage and the reward panels.
-    case UIType::BoxRewardUI:
-    case UIType::PowerUI:
-    case UIType::OffLineUI:
-    case UIType::TimeItemUI:
-    case UIType::GetCoinsUI: return nullptr;
+    case UIType::BoxRewardUI: return &go.AddComponent<BoxRewardUI>();
+    case UIType::PowerUI: return &go.AddComponent<PowerUI>();
+    case UIType::OffLineUI: return &go.AddComponent<OffLineUI>();
+    case UIType::TimeItemUI: return &go.AddComponent<TimeItemUI>();
+    case UIType::GetCoinsUI: return &go.AddComponent<GetCoinsUI>();
     }
     return nullptr;
 }
