@@ -38,7 +38,9 @@ std::string CommandRouter::Handle(std::string_view line)
     Json request;
     try {
         request = Json::parse(line);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
+        // Not only syntax errors: a number too large for a double
+        // ("1e99999") is an out_of_range, and must not end the session.
         return Failure(std::string("not a JSON line: ") + e.what());
     }
     if (!request.is_object()) return Failure("a command must be a JSON object");

@@ -319,10 +319,11 @@ std::shared_ptr<const TemplateStore::Template> TemplateStore::Parse(const std::s
     Json doc;
     try {
         doc = ParseStrict(text);
-    } catch (const Json::parse_error& e) {
-        throw TemplateError(kLoad, path, "invalid JSON: " + WithoutTag(e.what()));
     } catch (const DuplicateKey& d) {
         throw TemplateError(kLoad, path, "invalid JSON: key " + Quoted(d.key) + " appears twice in one object");
+    } catch (const Json::exception& e) {
+        // Syntax errors, and numbers too large for a double (out_of_range).
+        throw TemplateError(kLoad, path, "invalid JSON: " + WithoutTag(e.what()));
     }
 
     auto tpl = std::make_shared<Template>();

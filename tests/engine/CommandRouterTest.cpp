@@ -28,5 +28,6 @@ TEST(CommandRouter, RepliesOkWithHandlerMembersOrNamesTheFault)
         {R"({"cmd":"boom"})", R"({"ok":false,"error":"no such node \"x\""})"},
     };
     for (const Case& c : cases) EXPECT_EQ(router.Handle(c.line), c.reply) << c.line;
-    EXPECT_NE(router.Handle("{not json").find("not a JSON line"), std::string::npos);
+    for (const char* notJson : {"{not json", R"({"cmd":"echo","text":"hi","n":1e99999})"})
+        EXPECT_NE(router.Handle(notJson).find(R"({"ok":false,"error":"not a JSON line: )"), std::string::npos) << notJson;
 }

@@ -211,6 +211,7 @@ TEST(Template, FaultsNameTheTemplateAndThePlace)
         {"Prefab/Fault/Missing", {"TemplateStore::Load(): Template \"Prefab/Fault/Missing\": not found"}},
         {"Prefab/Fault/BadJson", {"Template \"Prefab/Fault/BadJson\": invalid JSON", "line 2"}},
         {"Prefab/Fault/DupKey", {"invalid JSON: key \"layer\" appears twice"}},
+        {"Prefab/Fault/HugeNumber", {"Template \"Prefab/Fault/HugeNumber\": invalid JSON", "number overflow"}},
         {"Prefab/Fault/NameMismatch", {"root node is named \"Other\" but the file is \"NameMismatch\""}},
         {"Prefab/Fault/UnknownField", {"node \"UnknownField\": unknown field \"chidren\""}},
         {"Prefab/Fault/BadLayer", {"node \"BadLayer/a\": field \"layer\": no layer is named \"Nope\""}},
