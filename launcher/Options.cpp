@@ -26,6 +26,7 @@ std::optional<int> ParseLaunchOptions(int argc, char** argv, LaunchOptions& out)
                  "Take JSON commands on stdin, one per line, and answer each with one JSON line on stdout (see README)");
     app.add_option("--clock-offset", out.clockOffset, "Shift the clock the game reads by this many seconds");
     app.add_option("--ad-id", out.adId, "Use this advertising identifier instead of the device's");
+    app.add_flag("--autopilot", out.autopilot, "Races drive themselves: the car drifts into every corner on its own");
     app.add_flag("--verbose", out.verbose, "Log debug lines too");
 
     try {

@@ -18,6 +18,8 @@ struct LaunchOptions {
     bool automation = false;
     double clockOffset = 0;
     std::string adId;
+    // Races drive themselves (demos).
+    bool autopilot = false;
 };
 
 // Parses argv; returns the process exit code to end with when the options

@@ -5,6 +5,7 @@
 #include "game/app/GameApp.h"
 #include "game/app/GameAutomation.h"
 #include "game/app/GameLoop.h"
+#include "game/driving/Autopilot.h"
 
 #include "engine/automation/LineChannel.h"
 #include "engine/core/Log.h"
@@ -12,6 +13,7 @@
 #include "engine/platform/HeadlessPlatform.h"
 #include "engine/platform/SdlPlatform.h"
 #include "engine/render/GlRenderer.h"
+#include "engine/scene/Node.h"
 #include "engine/world/World.h"
 
 #include <atomic>
@@ -67,7 +69,8 @@ int Run(const LaunchOptions& options)
     game::InstallGameServices(world, std::move(services));
 
     game::GameLoop loop(world, *platform, std::move(renderer));
-    game::LoadStartScene(world);
+    engine::Node& startScene = game::LoadStartScene(world);
+    if (options.autopilot) startScene.CreateChild("Autopilot")->AddComponent<game::Autopilot>();
 
     std::signal(SIGTERM, OnStopSignal);
     std::signal(SIGINT, OnStopSignal);
