@@ -1,0 +1,213 @@
+// A race, headless with real physics, on the longest stage with the
+// autopilot at the wheel: one frame (physics and every component's step),
+// one bare physics step of the same world for comparison, and a whole race
+// as a multiple of real time. Reported: time per frame and the heap
+// allocations a racing frame makes (there should be none).
+
+#include "game/app/GameApp.h"
+#include "game/app/GameMgr.h"
+#include "game/data/CfgMgr.h"
+#include "game/data/DBMgr.h"
+#include "game/data/PlayerDate.h"
+#include "game/driving/Autopilot.h"
+#include "game/driving/Player.h"
+#include "game/track/RoadMgr2.h"
+#include "game/ui/UIMgr.h"
+
+#include "engine/adnet/ScriptedAdNetwork.h"
+#include "engine/audio/SilentAudioDevice.h"
+#include "engine/cloud/LocalCloudStore.h"
+#include "engine/core/Log.h"
+#include "engine/core/UtcClock.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/AdvertisingId.h"
+#include "engine/scene/Node.h"
+#include "engine/storage/MemoryKeyValueStore.h"
+#include "engine/world/World.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace bench {
+extern std::atomic<long long> allocations;
+}
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60;
+const char* const kCar = "30";
+
+bool Open(game::UIType type) { return game::UIMgr::ins && game::UIMgr::ins->GetUI(type); }
+
+// The whole game from its start scene, on a save in memory, past its
+// start-up; then parked in the garage.
+struct Race {
+    std::filesystem::path cloudDir;
+    std::unique_ptr<engine::World> world;
+    int stage = 1;
+
+    Race()
+    {
+        engine::log::SetConsoleLevel(engine::log::Level::Error);
+        std::string pattern = (std::filesystem::temp_directory_path() / "race-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("RaceBench: no scratch folder");
+        cloudDir = pattern;
+        engine::WorldDef def;
+        def.resourceRoot = DG_RES_DIR;
+        def.seed = 1;
+        def.utcClock = std::make_unique<engine::ManualUtcClock>(1'700'000'000LL * engine::kTicksPerSecond);
+        world = std::make_unique<engine::World>(std::move(def));
+        game::GameServices services;
+        services.headless = true;
+        services.store = std::make_unique<engine::MemoryKeyValueStore>();
+        services.cloud = std::make_unique<engine::LocalCloudStore>(engine::LocalCloudStoreDef{cloudDir}, world->MainQueue());
+        services.advertisingId = std::make_unique<engine::FixedAdvertisingId>("race-bench");
+        services.adNetwork = std::make_unique<engine::ScriptedAdNetwork>(world->MainQueue());
+        services.audio = std::make_unique<engine::SilentAudioDevice>(world->Resources());
+        game::InstallGameServices(*world, std::move(services));
+        engine::Node& scene = game::LoadStartScene(*world);
+        scene.CreateChild("Autopilot")->AddComponent<game::Autopilot>();
+        for (int i = 0; i < 60 * 30 && !(game::DBMgr::Ins().isInit && (Open(game::UIType::MainUI) || Open(game::UIType::GameUI))); ++i) {
+            Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        for (int i = 0; i < 600; ++i) Frame();
+        End();
+        stage = LongestStage();
+    }
+    ~Race()
+    {
+        world.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(cloudDir, ignored);
+    }
+
+    void Frame() { world->Step(kFrame); }
+
+    int LongestStage()
+    {
+        game::RoadMgr2& track = game::RoadMgr2::Ins();
+        track.trackRoot = game::GameMgr::ins->roads;
+        const int stages = static_cast<int>(game::CfgMgr::Ins().GetCfg("road_new").Count());
+        int best = 1;
+        std::size_t most = 0;
+        for (int s = 1; s <= stages; ++s) {
+            track.CreateRoad(s);
+            if (track.floorList.size() > most) {
+                most = track.floorList.size();
+                best = s;
+            }
+        }
+        track.ClearFloor();
+        return best;
+    }
+
+    // From the garage to "Go!".
+    void Start()
+    {
+        game::PlayerDate::ins->SetRoadId(stage);
+        game::PlayerDate::ins->SetIsFirstIn(1);
+        game::GameMgr::ins->isRevive = false;
+        game::GameMgr::ins->StartGame(kCar);
+        for (int i = 0; i < 600 && !game::GameMgr::ins->isPlay; ++i) Frame();
+        if (!game::GameMgr::ins->isPlay) throw std::runtime_error("RaceBench: the race never started");
+    }
+    bool Live() const
+    {
+        const game::GameMgr& mgr = *game::GameMgr::ins;
+        return mgr.isPlay && mgr.player && !mgr.player->isFinish();
+    }
+    // Lets the race reach its result screen, then back to the garage.
+    void End()
+    {
+        for (int i = 0; i < 600 && !Open(game::UIType::ResultUI) && !Open(game::UIType::ReviveUI) && game::GameMgr::ins->player; ++i) Frame();
+        for (game::UIType t : {game::UIType::ReviveUI, game::UIType::ResultUI, game::UIType::PauseUI, game::UIType::GameUI})
+            if (Open(t)) game::UIMgr::ins->CloseUI(t);
+        if (game::PlayerDate::ins->RanBuyCarId() < 1) game::PlayerDate::ins->SetRanBuyCarId(1);
+        game::GameMgr::ins->CloseGame();
+        world->Time().SetTimeScale(1);
+        Frame();
+    }
+};
+
+Race& Shared()
+{
+    static Race race;
+    return race;
+}
+
+void BM_RaceFrame(benchmark::State& state)
+{
+    Race& race = Shared();
+    race.Start();
+    // Warm: a few seconds in, past the first corners.
+    for (int i = 0; i < 300; ++i) race.Frame();
+    long long frameAllocations = 0;
+    long long frames = 0;
+    for (auto _ : state) {
+        if (!race.Live()) {
+            // A new race now and then is not the frame's own cost.
+            state.PauseTiming();
+            race.End();
+            race.Start();
+            state.ResumeTiming();
+        }
+        const long long before = bench::allocations.load();
+        race.Frame();
+        frameAllocations += bench::allocations.load() - before;
+        ++frames;
+    }
+    race.End();
+    state.counters["allocs/frame"] = static_cast<double>(frameAllocations) / static_cast<double>(frames ? frames : 1);
+    state.counters["stage"] = race.stage;
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMicrosecond);
+
+// Bullet alone, on the same world a few seconds into the race.
+void BM_RacePhysicsStepOnly(benchmark::State& state)
+{
+    Race& race = Shared();
+    race.Start();
+    for (int i = 0; i < 300; ++i) race.Frame();
+    engine::PhysicsWorld& physics = *engine::PhysicsWorld::Find();
+    state.counters["bodies"] = static_cast<double>(physics.BodyCount());
+    for (auto _ : state) physics.Simulate(kFrame);
+    race.End();
+}
+BENCHMARK(BM_RacePhysicsStepOnly)->Unit(benchmark::kMicrosecond);
+
+// Start to end floor, every frame simulated as fast as it goes.
+void BM_WholeRace(benchmark::State& state)
+{
+    Race& race = Shared();
+    double gameSeconds = 0;
+    double wallSeconds = 0;
+    for (auto _ : state) {
+        race.Start();
+        const auto t0 = std::chrono::steady_clock::now();
+        int frames = 0;
+        while (race.Live() && frames < 60 * 600) {
+            race.Frame();
+            ++frames;
+        }
+        wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        gameSeconds += frames * static_cast<double>(kFrame);
+        state.PauseTiming();
+        race.End();
+        state.ResumeTiming();
+    }
+    state.counters["race_s"] = gameSeconds / static_cast<double>(state.iterations());
+    state.counters["x_realtime"] = wallSeconds > 0 ? gameSeconds / wallSeconds : 0;
+}
+BENCHMARK(BM_WholeRace)->Unit(benchmark::kMillisecond);
+
+} // namespace
