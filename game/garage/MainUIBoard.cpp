@@ -2,6 +2,8 @@
 
 #include "game/garage/MainUI.h"
 
+#include "game/ads/FreeCoinsRule.h"
+
 #include "game/data/CfgMgr.h"
 #include "game/data/FuncExtend.h"
 #include "game/data/PlayerDate.h"
@@ -358,11 +360,13 @@ void MainUI::CarIncome()
     if (carItemList.empty()) return;
     PlayerDate& p = Player();
     const int r = p.GetTimeItemRate();
+    const engine::Decimal goldBefore = p.Gold();
     for (CarItem* car : carItemList) {
         const engine::Decimal c = TickCoins(car->id);
         p.AddGold(c * r);
         car->ShowWaveTip(c);
     }
+    FreeCoinsRule::Accrue(p.Gold() - goldBefore);
     ResetVideoGoldText(true);
     AudioMgr::Ins().PlayOnce("GetAward");
 }

@@ -6,6 +6,7 @@
 #include "support/GameFixture.h"
 
 #include "game/ads/BoxRewardUI.h"
+#include "game/ads/FreeCoinsRule.h"
 #include "game/ads/GetCoinsUI.h"
 #include "game/ads/GoogleMobileAdsMgr.h"
 #include "game/ads/OffLineUI.h"
@@ -473,4 +474,25 @@ TEST(PanelsState, TheStateShowsTheLadderTheOfflineGoldTheBalanceAndTheVideoServi
     EXPECT_EQ(panels["freeCoins"]["VideoGetGold"], "7");
     EXPECT_EQ(panels["video"]["initialized"], true);
     EXPECT_EQ(panels["video"]["available"], true);
+}
+
+TEST(FreeCoinsRule, ATenthOfEachIncomeTickGathersUpToTenMinutesOfIt)
+{
+    Panels p;
+    struct Case {
+        int before, earned, after;
+    };
+    const Case cases[] = {
+        {0, 1000, 100},      // a tenth of the tick
+        {0, 15, 2},          // whole coins, halves to even
+        {11'950, 1000, 12'000}, // stops at 120 shares
+        {12'000, 1000, 12'000},
+        {50'000, 1000, 50'000}, // a larger balance is kept, not cut
+        {70, 0, 70},
+    };
+    for (const Case& c : cases) {
+        p.Player().SetVideoGetGold(c.before);
+        game::FreeCoinsRule::Accrue(c.earned);
+        EXPECT_EQ(p.Player().VideoGetGold(), Decimal(c.after)) << c.before << " + tick " << c.earned;
+    }
 }
