@@ -89,6 +89,9 @@ void MainUI::Create()
     AddBtnClick("videoGetBtn", [this] { WatchVideo(); });
     AddBtnClick("timeBtn", [this] { TimeBtnFunc(); });
     AddBtnClick("guideBtn", [this] { ShowGuideUI(); });
+    // The energy counter is where a player looks for more energy: it opens
+    // the energy panel.
+    AddBtnClick("phyBg", [] { UIMgr::ins->OpenUI(UIType::PowerUI); });
 }
 
 void MainUI::Start()

@@ -196,6 +196,7 @@ TEST(GarageHeader, EveryButtonOpensItsScreen)
         {"videoGetBtn", UIType::GetCoinsUI},
         {"timeBtn", UIType::TimeItemUI},
         {"guideBtn", UIType::GuideUI},
+        {"phyBg", UIType::PowerUI},
     };
     std::vector<CountingScreen*> screens;
     for (auto [name, type] : buttons) screens.push_back(&StandIn(g, type, game::UILayer::Bottom));
