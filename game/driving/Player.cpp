@@ -114,7 +114,12 @@ void Player::CorrectRotationY()
 
 void Player::ShowResuletSucceed()
 {
-    if (UIMgr::ins) UIMgr::ins->OpenUI(UIType::ResultUI, {std::any(true)});
+    if (!UIMgr::ins) return;
+    // Every fifth stage won hands out a reward box first; its button leads on
+    // to the result. The stage number has already moved past the one won.
+    const int won = PlayerDate::ins ? PlayerDate::ins->RoadId() - 1 : 0;
+    if (won > 0 && won % kRewardBoxEvery == 0) UIMgr::ins->OpenUI(UIType::BoxRewardUI, {std::any(true)});
+    else UIMgr::ins->OpenUI(UIType::ResultUI, {std::any(true)});
 }
 
 void Player::CollectNit(float num)

@@ -109,8 +109,10 @@ public:
     bool IsMoveState() const { return m_eState == CarState::Move; }
     // Snaps the heading to yaw 180 or 270, whichever the body faces more.
     void CorrectRotationY();
-    // The win's result screen, 1.2 s after the car has stopped.
+    // The win's result screen, 1.2 s after the car has stopped; every
+    // kRewardBoxEvery-th stage won, the reward box in front of it.
     void ShowResuletSucceed();
+    static constexpr int kRewardBoxEvery = 5;
 
     void OpenNit();
     void CloseNit();

@@ -16,6 +16,7 @@
 #include "game/app/GameMgr.h"
 #include "game/data/CfgMgr.h"
 #include "game/data/PlayerDate.h"
+#include "game/driving/Player.h"
 #include "game/ui/TipsUI.h"
 #include "game/ui/UIMgr.h"
 
@@ -494,5 +495,22 @@ TEST(FreeCoinsRule, ATenthOfEachIncomeTickGathersUpToTenMinutesOfIt)
         p.Player().SetVideoGetGold(c.before);
         game::FreeCoinsRule::Accrue(c.earned);
         EXPECT_EQ(p.Player().VideoGetGold(), Decimal(c.after)) << c.before << " + tick " << c.earned;
+    }
+}
+
+// Where a player meets the reward box: after every fifth stage won, in front
+// of the result screen, which its button opens.
+TEST(BoxRewardUI, EveryFifthStageWonOpensTheBoxBeforeTheResult)
+{
+    const std::pair<int, game::UIType> cases[] = {
+        {2, UIType::ResultUI}, {6, UIType::BoxRewardUI}, {7, UIType::ResultUI}, {11, UIType::BoxRewardUI}};
+    for (auto [roadIdAfterWin, expected] : cases) {
+        Panels p;
+        p.Player().SetRoadId(roadIdAfterWin);
+        engine::Node& carNode = p.game.world.GetScene().CreateNode("car");
+        carNode.AddComponent<game::Player>().ShowResuletSucceed();
+        EXPECT_TRUE(p.IsOpen(expected)) << roadIdAfterWin;
+        const game::UIType other = expected == UIType::ResultUI ? UIType::BoxRewardUI : UIType::ResultUI;
+        EXPECT_FALSE(p.IsOpen(other)) << roadIdAfterWin;
     }
 }

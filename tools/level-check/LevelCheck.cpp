@@ -94,7 +94,7 @@ void LevelCheck::Step() { world->Step(kStep); }
 
 void LevelCheck::EndRace()
 {
-    for (game::UIType type : {game::UIType::ReviveUI, game::UIType::ResultUI, game::UIType::PauseUI, game::UIType::GameUI})
+    for (game::UIType type : {game::UIType::ReviveUI, game::UIType::BoxRewardUI, game::UIType::ResultUI, game::UIType::PauseUI, game::UIType::GameUI})
         if (Open(type)) game::UIMgr::ins->CloseUI(type);
     // The garage opens behind every race; it prices its shop offer by this
     // car level, which a save that never saw the garage may hold as 0.
