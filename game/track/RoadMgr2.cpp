@@ -203,7 +203,11 @@ void RoadMgr2::SetRandomTexture()
 void RoadMgr2::ClearFloor()
 {
     PoolMgr& pool = PoolMgr::Ins();
-    for (engine::Node* floor : floorList) pool.PushObj(floor->Name(), *floor);
+    for (engine::Node* floor : floorList) {
+        // A floor's pool key is its name: the template's, without "(Clone)".
+        const std::string& objectName = floor->Name();
+        pool.PushObj(objectName, *floor);
+    }
     floorList.clear();
 }
 
