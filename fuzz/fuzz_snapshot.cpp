@@ -28,7 +28,7 @@ void FillLocalSave(game::DBMgr& db)
     db.SetFloat("Diamond", 30.0f);
     db.SetFloat("VideoGetGold", 0.0f);
     db.SetInt("UnlockCarLevel", 4);
-    db.SetString("PosCarId", "1,2,0,0,0,0,0,0,0,0,0,0");
+    db.SetString("PosCarId", "1|2|0|||||||||");
     db.SetInt("RoadId", 3);
     db.SetString("CarModelId", "2");
     db.SetInt("RanBuyCarId", 1);
