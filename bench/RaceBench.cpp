@@ -168,6 +168,8 @@ void BM_RaceFrame(benchmark::State& state)
     race.End();
     state.counters["allocs/frame"] = static_cast<double>(frameAllocations) / static_cast<double>(frames ? frames : 1);
     state.counters["stage"] = race.stage;
+    state.counters["live_components"] = static_cast<double>(race.world->GetScene().LiveComponentCount());
+    state.counters["components"] = static_cast<double>(race.world->GetScene().ComponentCount());
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMicrosecond);

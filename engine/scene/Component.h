@@ -43,7 +43,8 @@ protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update(float /*dt*/) {}
+    // The scene stops calling a component whose Update is this empty one.
+    virtual void Update(float /*dt*/) { updateIsEmpty = true; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -59,6 +60,12 @@ private:
     // Seen by the scene's OnEnable/OnDisable bookkeeping: true between a
     // delivered OnEnable and the matching OnDisable.
     bool live = false;
+    bool updateIsEmpty = false;
+    // Where the scene's frame lists hold this component (see Scene).
+    enum class Listed : unsigned char { No, Joining, Running };
+    Listed listed = Listed::No;
+    // Attach order: the frame steps run in it.
+    unsigned long long serial = 0;
 };
 
 } // namespace engine

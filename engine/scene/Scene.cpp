@@ -21,6 +21,9 @@ Scene::Scene()
     // Room for the usual churn so that destroying a few objects during a
     // frame does not allocate.
     components.reserve(1024);
+    running.reserve(1024);
+    joining.reserve(256);
+    starting.reserve(256);
     pendingNodeDestroy.reserve(256);
     pendingComponentDestroy.reserve(64);
 }
@@ -73,7 +76,11 @@ Node* Scene::FindDeep(std::string_view name) const
     return nullptr;
 }
 
-void Scene::Register(Component& component) { components.push_back(&component); }
+void Scene::Register(Component& component)
+{
+    component.serial = ++nextSerial;
+    components.push_back(&component);
+}
 
 void Scene::Activate(Component& c)
 {
@@ -88,6 +95,10 @@ void Scene::Activate(Component& c)
     }
     if (c.enabled && !c.live && c.node->activeInHierarchy && !c.destroyed) {
         c.live = true;
+        if (c.listed == Component::Listed::No && !(c.started && c.updateIsEmpty)) {
+            c.listed = Component::Listed::Joining;
+            joining.push_back(&c);
+        }
         c.OnEnable();
     }
 }
@@ -149,20 +160,63 @@ void Scene::MarkDestroyed(Node& node)
 
 void Scene::Update(float dt)
 {
-    // Components attached during this frame wait for the next one.
-    const std::size_t count = components.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* c = components[i];
-        if (c && c->live && !c->started && !c->destroyed) {
+    CompactRunning();
+    MergeJoining();
+    // Components attached or enabled during this frame wait for the next one.
+    const std::size_t due = starting.size();
+    for (std::size_t i = 0; i < due; ++i) {
+        Component* c = starting[i];
+        if (c->live && !c->started && !c->destroyed) {
             c->started = true;
             c->Start();
         }
     }
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* c = components[i];
-        if (c && c->live && c->started && !c->destroyed) c->Update(dt);
+    starting.erase(starting.begin(), starting.begin() + static_cast<std::ptrdiff_t>(due));
+    for (std::size_t i = 0; i < running.size(); ++i) {
+        Component* c = running[i];
+        if (c->live && c->started && !c->destroyed) c->Update(dt);
     }
     EndFrame();
+}
+
+void Scene::MergeJoining()
+{
+    if (joining.empty()) return;
+    const auto bySerial = [](const Component* a, const Component* b) { return a->serial < b->serial; };
+    std::sort(joining.begin(), joining.end(), bySerial);
+    for (Component* c : joining) {
+        if (!c->live || c->destroyed) {
+            c->listed = Component::Listed::No;
+            continue;
+        }
+        c->listed = Component::Listed::Running;
+        running.insert(std::upper_bound(running.begin(), running.end(), c, bySerial), c);
+        if (!c->started) starting.push_back(c);
+    }
+    joining.clear();
+    std::sort(starting.begin(), starting.end(), bySerial);
+}
+
+void Scene::CompactRunning()
+{
+    std::erase_if(running, [this](Component* c) {
+        const bool active = c->live && !c->destroyed;
+        if (active && c->started && !c->updateIsEmpty) return false;
+        // Switched off before its Start and on again since: it goes round
+        // again so that its Start comes first.
+        const bool owedStart = active && !c->started;
+        c->listed = owedStart ? Component::Listed::Joining : Component::Listed::No;
+        if (owedStart) joining.push_back(c);
+        return true;
+    });
+}
+
+void Scene::ForgetDestroyed()
+{
+    const auto gone = [](const Component* c) { return c->destroyed; };
+    std::erase_if(running, gone);
+    std::erase_if(joining, gone);
+    std::erase_if(starting, gone);
 }
 
 void Scene::EndFrame()
@@ -191,6 +245,7 @@ void Scene::EndFrame()
             });
         }
         std::erase_if(components, [](Component* c) { return c->destroyed; });
+        ForgetDestroyed();
         std::erase_if(pendingAwake, [](Component* c) { return c->destroyed; });
         for (Component* c : comps) {
             auto& list = c->node->components;

@@ -56,6 +56,7 @@ public:
     };
 
     std::size_t LiveComponentCount() const;
+    std::size_t ComponentCount() const { return components.size(); }
 
 private:
     friend class Node;
@@ -66,11 +67,24 @@ private:
     void Deactivate(Component& component);
     void MarkDestroyed(Node& node);
     void DestroyNow(Node& node);
+    void MergeJoining();
+    void CompactRunning();
+    void ForgetDestroyed();
 
     std::vector<std::unique_ptr<Node>> roots;
     // Every attached component in attach order; destroyed ones are nulled and
     // compacted at frame end, so the frame loop never allocates.
     std::vector<Component*> components;
+    // The frame steps walk only these, so a scene full of idle or inactive
+    // components (pooled floors, static UI) costs nothing per frame.
+    // running: live components, attach order, whose Update is not known to be
+    // empty. joining: enabled since the last frame began; they join running
+    // when the next frame begins, so the lists never change under a step.
+    // starting: the running ones still owed their Start, attach order.
+    std::vector<Component*> running;
+    std::vector<Component*> joining;
+    std::vector<Component*> starting;
+    unsigned long long nextSerial = 0;
     std::vector<Component*> pendingAwake;
     std::vector<Node*> pendingNodeDestroy;
     std::vector<Component*> pendingComponentDestroy;

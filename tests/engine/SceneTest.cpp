@@ -42,6 +42,54 @@ TEST(Scene, LifeCycleRunsInOrderAndFollowsActivation)
     EXPECT_EQ(scene.RootCount(), 0u);
 }
 
+// The frame walks only live components with an Update of their own: the
+// order must stay the attach order however often they are switched, Start
+// must still come first, and one enabled mid-frame joins the next frame.
+TEST(Scene, FrameStepsKeepAttachOrderAcrossSwitchingAndStartComesFirst)
+{
+    struct StartOnly : Component {
+        std::vector<std::string>* log;
+        explicit StartOnly(std::vector<std::string>* l) : log(l) {}
+        void Start() override { log->push_back("idle:Start"); }
+    };
+    struct Enabler : Component {
+        Component* target = nullptr;
+        void Update(float) override
+        {
+            if (target) target->SetEnabled(true);
+            target = nullptr;
+        }
+    };
+    std::vector<std::string> log;
+    Scene scene;
+    Node& n = scene.CreateNode("n");
+    Recorder& first = n.AddComponent<Recorder>(&log, "first");
+    n.AddComponent<StartOnly>(&log);
+    Enabler& enabler = n.AddComponent<Enabler>();
+    Recorder& last = n.AddComponent<Recorder>(&log, "last");
+    // Switched off before it ever started, and on again before the frame.
+    last.SetEnabled(false);
+    last.SetEnabled(true);
+    first.SetEnabled(false);
+    scene.Update(0.016f);
+    scene.Update(0.016f);
+    first.SetEnabled(true);
+    scene.Update(0.016f);
+    last.SetEnabled(false);
+    enabler.target = &last;
+    scene.Update(0.016f);
+    scene.Update(0.016f);
+
+    const std::vector<std::string> want{
+        "first:Awake", "first:OnEnable", "last:Awake", "last:OnEnable", "last:OnDisable", "last:OnEnable", "first:OnDisable",
+        "idle:Start", "last:Start", "last:Update", //
+        "last:Update",                             //
+        "first:OnEnable", "first:Start", "first:Update", "last:Update",
+        "last:OnDisable", "first:Update", "last:OnEnable", // enabled during the frame: from the next one
+        "first:Update", "last:Update"};
+    EXPECT_EQ(log, want);
+}
+
 TEST(Scene, AwakeBatchWakesWholeTreeBeforeAnyStart)
 {
     std::vector<std::string> log;
