@@ -1,7 +1,7 @@
 // A race, headless with real physics, on the longest stage with the
 // autopilot at the wheel: one frame (physics and every component's step),
-// one bare physics step of the same world for comparison, and a whole race
-// as a multiple of real time. Reported: time per frame and the heap
+// against the time Bullet's own step takes inside those frames, and a whole
+// race as a multiple of real time. Reported: time per frame and the heap
 // allocations a racing frame makes (there should be none).
 
 #include "game/app/GameApp.h"
@@ -144,14 +144,20 @@ Race& Shared()
     return race;
 }
 
+// The reference is Bullet's own step inside the same frames: the same
+// world in the same state, so the ratio is what the engine and the game add
+// around the physics (following nodes, contacts, every component's step, UI).
 void BM_RaceFrame(benchmark::State& state)
 {
     Race& race = Shared();
     race.Start();
     // Warm: a few seconds in, past the first corners.
     for (int i = 0; i < 300; ++i) race.Frame();
+    engine::PhysicsWorld& physics = *engine::PhysicsWorld::Find();
     long long frameAllocations = 0;
     long long frames = 0;
+    double frameSeconds = 0;
+    double bulletSeconds = 0;
     for (auto _ : state) {
         if (!race.Live()) {
             // A new race now and then is not the frame's own cost.
@@ -160,32 +166,25 @@ void BM_RaceFrame(benchmark::State& state)
             race.Start();
             state.ResumeTiming();
         }
-        const long long before = bench::allocations.load();
+        const long long allocationsBefore = bench::allocations.load();
+        const double bulletBefore = physics.BulletStepSeconds();
+        const auto start = std::chrono::steady_clock::now();
         race.Frame();
-        frameAllocations += bench::allocations.load() - before;
+        frameSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        bulletSeconds += physics.BulletStepSeconds() - bulletBefore;
+        frameAllocations += bench::allocations.load() - allocationsBefore;
         ++frames;
     }
-    race.End();
-    state.counters["allocs/frame"] = static_cast<double>(frameAllocations) / static_cast<double>(frames ? frames : 1);
+    const double n = static_cast<double>(frames ? frames : 1);
+    state.counters["allocs/frame"] = static_cast<double>(frameAllocations) / n;
+    state.counters["bullet_us"] = bulletSeconds / n * 1e6;
+    state.counters["x_bullet"] = bulletSeconds > 0 ? frameSeconds / bulletSeconds : 0;
     state.counters["stage"] = race.stage;
-    state.counters["live_components"] = static_cast<double>(race.world->GetScene().LiveComponentCount());
-    state.counters["components"] = static_cast<double>(race.world->GetScene().ComponentCount());
+    state.counters["bodies"] = static_cast<double>(physics.BodyCount());
+    race.End();
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMicrosecond);
-
-// Bullet alone, on the same world a few seconds into the race.
-void BM_RacePhysicsStepOnly(benchmark::State& state)
-{
-    Race& race = Shared();
-    race.Start();
-    for (int i = 0; i < 300; ++i) race.Frame();
-    engine::PhysicsWorld& physics = *engine::PhysicsWorld::Find();
-    state.counters["bodies"] = static_cast<double>(physics.BodyCount());
-    for (auto _ : state) physics.Simulate(kFrame);
-    race.End();
-}
-BENCHMARK(BM_RacePhysicsStepOnly)->Unit(benchmark::kMicrosecond);
 
 // Start to end floor, every frame simulated as fast as it goes.
 void BM_WholeRace(benchmark::State& state)

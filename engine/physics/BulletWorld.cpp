@@ -9,10 +9,12 @@
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <unordered_map>
@@ -366,6 +368,7 @@ void BulletWorld::Regroup()
     movers.clear();
     statics.clear();
     parents.clear();
+    staticsByNode.clear();
     std::unordered_map<const Node*, std::uint32_t> parentSlot;
     for (auto& owned : bodies) {
         Body& b = *owned;
@@ -389,8 +392,21 @@ void BulletWorld::Regroup()
         s.parentSlot = it->second;
         s.self = {&n, n.LocalPosition(), n.LocalRotation(), n.LocalScale()};
         s.layer = b.layer;
+        staticsByNode.emplace_back(&n, static_cast<std::uint32_t>(statics.size()));
         statics.push_back(s);
+        n.SetWatched(true);
     }
+    std::sort(staticsByNode.begin(), staticsByNode.end());
+}
+
+void BulletWorld::CheckStatic(StaticWatch& s)
+{
+    const Node& n = *s.self.node;
+    if (!parents[s.parentSlot].moved && n.Parent() == s.parent && n.Layer() == s.layer && NodeChain::Same(s.self, n)) return;
+    if (n.Parent() != s.parent) watchDirty = true;
+    Follow(*s.body);
+    s.self = {&n, n.LocalPosition(), n.LocalRotation(), n.LocalScale()};
+    s.layer = s.body->layer;
 }
 
 void BulletWorld::Follow(Body& b)
@@ -412,26 +428,31 @@ void BulletWorld::Follow(Body& b)
     b.syncedRotation = q;
 }
 
-void BulletWorld::FollowNodes()
+void BulletWorld::FollowNodes(Scene& scene)
 {
+    bool everyStatic = watchDirty;
     if (watchDirty) Regroup();
 
-    // Static bodies: one contiguous pass over their nodes' own transforms,
-    // their parents' chains checked once per parent (a track's floors share
-    // one).
+    // A parent's chain is checked once per parent (a track's floors share
+    // one); when one moved, every static body is checked. Otherwise only the
+    // static nodes that logged a change: most of a track never moves.
     for (ParentWatch& p : parents) {
         p.moved = p.parent && !p.chain.Unchanged(p.parent);
-        if (p.moved) p.chain.Record(p.parent);
+        if (p.moved) {
+            p.chain.Record(p.parent);
+            everyStatic = true;
+        }
     }
-    for (StaticWatch& s : statics) {
-        const Node& n = *s.self.node;
-        if (!parents[s.parentSlot].moved && n.Parent() == s.parent && n.Layer() == s.layer && NodeChain::Same(s.self, n))
-            continue;
-        if (n.Parent() != s.parent) watchDirty = true;
-        Follow(*s.body);
-        s.self = {&n, n.LocalPosition(), n.LocalRotation(), n.LocalScale()};
-        s.layer = s.body->layer;
+    if (everyStatic) {
+        for (StaticWatch& s : statics) CheckStatic(s);
+    } else {
+        for (const Node* n : scene.ChangeLog()) {
+            auto it = std::lower_bound(staticsByNode.begin(), staticsByNode.end(), n,
+                                       [](const auto& entry, const Node* key) { return entry.first < key; });
+            for (; it != staticsByNode.end() && it->first == n; ++it) CheckStatic(statics[it->second]);
+        }
     }
+    scene.ClearChangeLog();
 
     for (Body* body : movers) {
         Body& b = *body;
@@ -460,7 +481,9 @@ void BulletWorld::StepOnce(float dt)
 {
     // Variable step of exactly dt: the caller does the fixed stepping, so
     // forces are cleared after each step and contacts are read after each.
+    const auto start = std::chrono::steady_clock::now();
     dynamics->stepSimulation(dt, 0, dt);
+    bulletSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     contacts.Update(*dispatcher, rules);
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class btBroadphaseInterface;
@@ -23,6 +24,7 @@ namespace engine {
 class Collider;
 class Node;
 class RigidBody;
+class Scene;
 } // namespace engine
 
 namespace engine::physics_detail {
@@ -48,8 +50,12 @@ public:
     void Flush();
 
     // One frame's work, in this order.
-    void FollowNodes();
+    // Reads the scene's change log (the nodes of static bodies are watched)
+    // and clears it.
+    void FollowNodes(Scene& scene);
     void StepOnce(float dt);
+    // Wall time spent inside Bullet's own step so far.
+    double BulletSeconds() const { return bulletSeconds; }
     void WriteNodes();
     void Deliver();
 
@@ -92,7 +98,11 @@ private:
     std::vector<Body*> movers;
     std::vector<StaticWatch> statics;
     std::vector<ParentWatch> parents;
+    // (node, index in statics), sorted by node: a logged node's watches.
+    std::vector<std::pair<const Node*, std::uint32_t>> staticsByNode;
     bool watchDirty = true;
+    double bulletSeconds = 0;
+    void CheckStatic(StaticWatch& s);
 
     PairRules rules;
     std::unique_ptr<btCollisionConfiguration> configuration;

@@ -66,6 +66,8 @@ std::size_t PhysicsWorld::BodyCount() const
 
 std::uint64_t PhysicsWorld::BulletAllocationCount() { return physics_detail::HeapAllocationCount(); }
 
+double PhysicsWorld::BulletStepSeconds() const { return impl->BulletSeconds(); }
+
 void PhysicsWorld::Step(float scaledDt, float /*unscaledDt*/)
 {
     if (!(scaledDt > 0) || !(fixedDeltaTime > 0)) return;
@@ -94,7 +96,7 @@ void PhysicsWorld::RunSteps(int count, float dt)
 {
     if (count <= 0) return;
     impl->Flush();
-    impl->FollowNodes();
+    impl->FollowNodes(world.GetScene());
     for (int i = 0; i < count; ++i) impl->StepOnce(dt);
     stepCount += count;
     impl->WriteNodes();

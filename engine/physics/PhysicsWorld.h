@@ -74,6 +74,10 @@ public:
     // small blocks are recycled and count only when first taken), for tests
     // and benchmarks that check a warm step allocates nothing.
     static std::uint64_t BulletAllocationCount();
+    // Wall time this world has spent inside Bullet's own step (collision
+    // detection, solver, integration), for benchmarks that weigh what the
+    // engine and the game add around it.
+    double BulletStepSeconds() const;
 
 private:
     friend class Collider;

@@ -90,6 +90,7 @@ void Node::SetParent(Node* newParent, bool keepWorld)
     from.erase(it);
     parent = newParent;
     SiblingList().push_back(std::move(self));
+    Changed();
 
     if (keepWorld) {
         SetPosition(worldPosition);
@@ -123,11 +124,25 @@ void Node::RefreshActiveInHierarchy()
 
 Vec3 Node::Position() const { return parent ? parent->LocalToWorld().TransformPoint(localPosition) : localPosition; }
 
-void Node::SetPosition(Vec3 world) { localPosition = parent ? parent->LocalToWorld().Inverse().TransformPoint(world) : world; }
+void Node::SetPosition(Vec3 world)
+{
+    localPosition = parent ? parent->LocalToWorld().Inverse().TransformPoint(world) : world;
+    Changed();
+}
 
 Quat Node::Rotation() const { return parent ? (parent->Rotation() * localRotation).Normalized() : localRotation; }
 
-void Node::SetRotation(Quat world) { localRotation = (parent ? parent->Rotation().Inverse() * world : world).Normalized(); }
+void Node::SetRotation(Quat world)
+{
+    localRotation = (parent ? parent->Rotation().Inverse() * world : world).Normalized();
+    Changed();
+}
+
+void Node::LogChange()
+{
+    logged = true;
+    scene.changeLog.push_back(this);
+}
 
 Mat4 Node::LocalToWorld() const
 {

@@ -55,17 +55,37 @@ public:
     bool IsDestroyed() const { return destroyed; }
 
     int Layer() const { return layer; }
-    void SetLayer(int value) { layer = value; }
+    void SetLayer(int value)
+    {
+        layer = value;
+        Changed();
+    }
 
     // --- transform ----------------------------------------------------------
     Vec3 LocalPosition() const { return localPosition; }
-    void SetLocalPosition(Vec3 p) { localPosition = p; }
+    void SetLocalPosition(Vec3 p)
+    {
+        localPosition = p;
+        Changed();
+    }
     Quat LocalRotation() const { return localRotation; }
-    void SetLocalRotation(Quat q) { localRotation = q.Normalized(); }
+    void SetLocalRotation(Quat q)
+    {
+        localRotation = q.Normalized();
+        Changed();
+    }
     Vec3 LocalEulerAngles() const { return localRotation.EulerAngles(); }
-    void SetLocalEulerAngles(Vec3 degrees) { localRotation = Quat::Euler(degrees); }
+    void SetLocalEulerAngles(Vec3 degrees)
+    {
+        localRotation = Quat::Euler(degrees);
+        Changed();
+    }
     Vec3 LocalScale() const { return localScale; }
-    void SetLocalScale(Vec3 s) { localScale = s; }
+    void SetLocalScale(Vec3 s)
+    {
+        localScale = s;
+        Changed();
+    }
 
     Vec3 Position() const;
     void SetPosition(Vec3 world);
@@ -77,6 +97,14 @@ public:
     Vec3 Right() const { return Rotation() * Vec3::Right(); }
     Vec3 Up() const { return Rotation() * Vec3::Up(); }
     Mat4 LocalToWorld() const;
+
+    // --- change log ---------------------------------------------------------
+    // A watched node puts itself on its scene's change log (Scene::ChangeLog)
+    // whenever its own transform, parent or layer is set, so that a system
+    // can follow the few nodes that change among many still ones without
+    // visiting them all. Changes of an ancestor are not logged.
+    void SetWatched(bool value) { watched = value; }
+    bool Watched() const { return watched; }
 
     // --- components ---------------------------------------------------------
     template <typename T, typename... Args>
@@ -130,6 +158,11 @@ private:
     Component& Attach(std::unique_ptr<Component> component);
     void RefreshActiveInHierarchy();
     std::vector<std::unique_ptr<Node>>& SiblingList();
+    void Changed()
+    {
+        if (watched && !logged) LogChange();
+    }
+    void LogChange();
 
     Scene& scene;
     std::string name;
@@ -139,6 +172,8 @@ private:
     bool activeSelf = true;
     bool activeInHierarchy = true;
     bool destroyed = false;
+    bool watched = false;
+    bool logged = false;
     int layer = 0;
     Vec3 localPosition;
     Quat localRotation;

@@ -25,6 +25,7 @@ Scene::Scene()
     joining.reserve(256);
     starting.reserve(256);
     pendingNodeDestroy.reserve(256);
+    changeLog.reserve(512);
     pendingComponentDestroy.reserve(64);
 }
 
@@ -211,8 +212,15 @@ void Scene::CompactRunning()
     });
 }
 
+void Scene::ClearChangeLog()
+{
+    for (Node* n : changeLog) n->logged = false;
+    changeLog.clear();
+}
+
 void Scene::ForgetDestroyed()
 {
+    std::erase_if(changeLog, [](const Node* n) { return n->destroyed; });
     const auto gone = [](const Component* c) { return c->destroyed; };
     std::erase_if(running, gone);
     std::erase_if(joining, gone);

@@ -55,6 +55,12 @@ public:
         int uncaught;
     };
 
+    // Watched nodes whose transform, parent or layer was set since the last
+    // ClearChangeLog, each once (see Node::SetWatched); destroyed nodes leave
+    // it at frame end.
+    const std::vector<Node*>& ChangeLog() const { return changeLog; }
+    void ClearChangeLog();
+
     std::size_t LiveComponentCount() const;
     std::size_t ComponentCount() const { return components.size(); }
 
@@ -86,6 +92,7 @@ private:
     std::vector<Component*> starting;
     unsigned long long nextSerial = 0;
     std::vector<Component*> pendingAwake;
+    std::vector<Node*> changeLog;
     std::vector<Node*> pendingNodeDestroy;
     std::vector<Component*> pendingComponentDestroy;
     int awakeHold = 0;

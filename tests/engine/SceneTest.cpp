@@ -212,3 +212,27 @@ TEST(Math, EulerOrderIsZThenXThenY)
         EXPECT_NEAR(v.z, w.z, 1e-4);
     }
 }
+
+TEST(Scene, ChangeLogHoldsWatchedNodesOnceUntilClearedOrDestroyed)
+{
+    Scene scene;
+    Node& parent = scene.CreateNode("parent");
+    Node& watched = *parent.CreateChild("watched");
+    Node& other = *parent.CreateChild("other");
+    watched.SetWatched(true);
+    other.SetPosition({1, 0, 0});
+    parent.SetPosition({0, 5, 0}); // an ancestor's change is not the node's own
+    EXPECT_TRUE(scene.ChangeLog().empty());
+
+    watched.SetLocalPosition({1, 2, 3});
+    watched.SetLayer(3);
+    watched.SetEulerAngles({0, 90, 0});
+    EXPECT_EQ(scene.ChangeLog(), std::vector<Node*>{&watched});
+    scene.ClearChangeLog();
+    watched.SetParent(&other);
+    EXPECT_EQ(scene.ChangeLog(), std::vector<Node*>{&watched});
+
+    scene.Destroy(watched);
+    scene.EndFrame();
+    EXPECT_TRUE(scene.ChangeLog().empty());
+}
