@@ -122,15 +122,51 @@ void Node::RefreshActiveInHierarchy()
     for (std::size_t i = 0; i < children.size(); ++i) children[i]->RefreshActiveInHierarchy();
 }
 
-Vec3 Node::Position() const { return parent ? parent->LocalToWorld().TransformPoint(localPosition) : localPosition; }
+// Positions and rotations go up the chain one affine step at a time: the
+// same maps as the matrices of LocalToWorld, a fraction of the arithmetic
+// (physics and the race's components ask for them many times a frame).
+Vec3 Node::Position() const
+{
+    Vec3 p = localPosition;
+    for (const Node* n = parent; n; n = n->parent) {
+        const Vec3 s = n->localScale;
+        p = n->localRotation * Vec3{p.x * s.x, p.y * s.y, p.z * s.z} + n->localPosition;
+    }
+    return p;
+}
+
+namespace {
+
+// The point of the world in the local space of a node's children; a
+// zero scale anywhere takes the matrix route, as the general inverse does.
+bool InverseTransform(const Node* node, Vec3& p)
+{
+    if (!node) return true;
+    if (!InverseTransform(node->Parent(), p)) return false;
+    const Vec3 s = node->LocalScale();
+    if (s.x == 0 || s.y == 0 || s.z == 0) return false;
+    const Vec3 r = node->LocalRotation().Inverse() * (p - node->LocalPosition());
+    p = {r.x / s.x, r.y / s.y, r.z / s.z};
+    return true;
+}
+
+} // namespace
 
 void Node::SetPosition(Vec3 world)
 {
-    localPosition = parent ? parent->LocalToWorld().Inverse().TransformPoint(world) : world;
+    Vec3 p = world;
+    if (parent && !InverseTransform(parent, p)) p = parent->LocalToWorld().Inverse().TransformPoint(world);
+    localPosition = p;
     Changed();
 }
 
-Quat Node::Rotation() const { return parent ? (parent->Rotation() * localRotation).Normalized() : localRotation; }
+Quat Node::Rotation() const
+{
+    if (!parent) return localRotation;
+    Quat q = localRotation;
+    for (const Node* n = parent; n; n = n->parent) q = n->localRotation * q;
+    return q.Normalized();
+}
 
 void Node::SetRotation(Quat world)
 {
