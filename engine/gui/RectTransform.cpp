@@ -9,7 +9,7 @@
 namespace engine {
 namespace {
 
-RectTransform* OwnRect(const Node& node) { return node.GetComponent<RectTransform>(); }
+RectTransform* OwnRect(const Node& node) { return OwnRectTransform(node); }
 
 Vec2 Lerp2(Vec2 a, Vec2 b, Vec2 t) { return {a.x + (b.x - a.x) * t.x, a.y + (b.y - a.y) * t.y}; }
 
@@ -27,6 +27,16 @@ bool HitPlane(const Mat4& canvasFromLocal, Vec2 canvasPoint, Vec3& hit)
 }
 
 } // namespace
+
+RectTransform* OwnRectTransform(const Node& node)
+{
+    for (std::size_t i = 0; i < node.ComponentCount(); ++i) {
+        Component& c = node.ComponentAt(i);
+        UiBehaviour* ui = UiBehaviour::Of(c);
+        if (ui && ui->Kind() == UiKind::RectTransform && !c.IsDestroyed()) return static_cast<RectTransform*>(ui);
+    }
+    return nullptr;
+}
 
 RectTransform* FindRectTransformUp(const Node& node)
 {

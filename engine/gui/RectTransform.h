@@ -114,6 +114,8 @@ private:
     bool refKnown = false;
 };
 
+// The node's own RectTransform (not one being destroyed), or null.
+RectTransform* OwnRectTransform(const Node& node);
 // The nearest RectTransform at or above a node, or null.
 RectTransform* FindRectTransformUp(const Node& node);
 // The RectTransform of a node; adds one when there is none.

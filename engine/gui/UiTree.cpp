@@ -25,7 +25,7 @@ struct UiTree::Parts {
     explicit Parts(const Node& node)
     {
         for (std::size_t i = 0; i < node.ComponentCount(); ++i) {
-            auto* ui = dynamic_cast<UiBehaviour*>(&node.ComponentAt(i));
+            auto* ui = UiBehaviour::Of(node.ComponentAt(i));
             if (!ui) continue;
             switch (ui->Kind()) {
             case UiKind::RectTransform: if (!rect) rect = static_cast<RectTransform*>(ui); break;
@@ -113,7 +113,7 @@ void UiTree::LayoutNode(Node& node, const LayoutRect& parentRect)
     for (std::size_t i = 0; i < node.ChildCount(); ++i) {
         Node& child = *node.Child(i);
         if (!child.ActiveInHierarchy()) continue;
-        if (RectTransform* rt = child.GetComponent<RectTransform>()) {
+        if (RectTransform* rt = OwnRectTransform(child)) {
             rt->Reanchor(parentRect);
             LayoutNode(child, rt->RectIn(parentRect));
         } else {
@@ -129,7 +129,7 @@ void UiTree::Layout(const std::vector<Canvas*>& canvases, Vec2 screenSize)
         if (!c->IsActiveAndEnabled() || !c->IsRootCanvas()) continue;
         c->SetScreenSize(screenSize);
         c->ApplyScreen();
-        const RectTransform* rt = c->GetNode().GetComponent<RectTransform>();
+        const RectTransform* rt = OwnRectTransform(c->GetNode());
         LayoutNode(c->GetNode(), rt ? rt->Rect() : LayoutRect{});
     }
 }

@@ -37,8 +37,15 @@ public:
     // Schedules this component's removal at the end of the frame.
     void Destroy();
 
+    // A number a module may give its own components so that walks over many
+    // nodes tell them apart without a dynamic_cast (the UI toolkit does);
+    // 0 for every other component.
+    unsigned char Family() const { return family; }
+    bool IsDestroyed() const { return destroyed; }
+
 protected:
     Component() = default;
+    explicit Component(unsigned char familyTag) : family(familyTag) {}
 
     virtual void Awake() {}
     virtual void OnEnable() {}
@@ -61,6 +68,7 @@ private:
     // delivered OnEnable and the matching OnDisable.
     bool live = false;
     bool updateIsEmpty = false;
+    unsigned char family = 0;
     // Where the scene's frame lists hold this component (see Scene).
     enum class Listed : unsigned char { No, Joining, Running };
     Listed listed = Listed::No;
