@@ -22,11 +22,15 @@ std::optional<int> ParseLaunchOptions(int argc, char** argv, LaunchOptions& out)
             const bool ok = std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &tail) == 2 && w >= 64 && h >= 64 && w <= 16384 && h <= 16384;
             return ok ? std::string() : std::string("expected WIDTHxHEIGHT between 64 and 16384, e.g. 540x960");
         });
-    app.add_flag("--automation", out.automation,
+    CLI::Option* automation = app.add_flag("--automation", out.automation,
                  "Take JSON commands on stdin, one per line, and answer each with one JSON line on stdout (see README)");
     app.add_option("--clock-offset", out.clockOffset, "Shift the clock the game reads by this many seconds");
     app.add_option("--ad-id", out.adId, "Use this advertising identifier instead of the device's");
     app.add_flag("--autopilot", out.autopilot, "Races drive themselves: the car drifts into every corner on its own");
+    app.add_flag("--exit-when-interactive", out.exitWhenInteractive,
+                 "Once the first frame the player can act on (the garage, or a first launch's tutorial race) is shown, "
+                 "print one JSON line with the time since the process started and quit through the normal quit path")
+        ->excludes(automation);
     app.add_flag("--verbose", out.verbose, "Log debug lines too");
 
     try {

@@ -20,6 +20,8 @@ struct LaunchOptions {
     std::string adId;
     // Races drive themselves (demos).
     bool autopilot = false;
+    // Start-up timing: report the first frame the player can act on, then quit.
+    bool exitWhenInteractive = false;
 };
 
 // Parses argv; returns the process exit code to end with when the options

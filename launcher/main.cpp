@@ -5,12 +5,14 @@
 #include "game/app/GameApp.h"
 #include "game/app/GameAutomation.h"
 #include "game/app/GameLoop.h"
+#include "game/app/InteractiveScreen.h"
 #include "game/driving/Autopilot.h"
 
 #include "engine/automation/LineChannel.h"
 #include "engine/core/Log.h"
 #include "engine/core/UtcClock.h"
 #include "engine/platform/HeadlessPlatform.h"
+#include "engine/platform/ProcessClock.h"
 #include "engine/platform/SdlPlatform.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/scene/Node.h"
@@ -19,6 +21,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -39,7 +42,19 @@ std::uint64_t SeedFrom(const LaunchOptions& options)
     return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
-int Run(const LaunchOptions& options)
+// One line on stdout for start-up timing; a parent that noted the monotonic
+// clock before starting this process subtracts it from monotonicNs.
+void PrintInteractive(game::InteractiveScreen screen, std::int64_t frame, std::int64_t mainEntryNs)
+{
+    const std::int64_t now = engine::MonotonicNanoseconds();
+    const auto sinceStart = engine::MillisecondsSinceProcessStart();
+    std::printf("{\"interactive\":\"%s\",\"sinceStartMs\":%.1f,\"sinceMainMs\":%.3f,\"frame\":%lld,\"monotonicNs\":%lld}\n",
+                std::string(game::InteractiveScreenName(screen)).c_str(), sinceStart.value_or(-1.0),
+                static_cast<double>(now - mainEntryNs) / 1e6, static_cast<long long>(frame), static_cast<long long>(now));
+    std::fflush(stdout);
+}
+
+int Run(const LaunchOptions& options, std::int64_t mainEntryNs)
 {
     auto clockOwned = std::make_unique<engine::OffsetUtcClock>(std::make_unique<engine::SystemUtcClock>(), options.clockOffset);
     engine::OffsetUtcClock& clock = *clockOwned;
@@ -78,6 +93,17 @@ int Run(const LaunchOptions& options)
         if (stopSignal) world.App().RequestQuit();
         return loop.QuitRequested();
     };
+    // Checked after the frame is presented: the frame that first shows the
+    // screen is the one that counts.
+    bool interactiveReported = false;
+    auto reportWhenInteractive = [&] {
+        if (!options.exitWhenInteractive || interactiveReported) return;
+        const game::InteractiveScreen screen = game::FindInteractiveScreen();
+        if (screen == game::InteractiveScreen::None) return;
+        interactiveReported = true;
+        PrintInteractive(screen, loop.FrameCount(), mainEntryNs);
+        world.App().RequestQuit();
+    };
 
     if (options.automation) {
         engine::LineChannel channel(std::cin, std::cout);
@@ -92,10 +118,15 @@ int Run(const LaunchOptions& options)
             }
         }
     } else if (options.headless) {
-        for (std::int64_t frame = 0; (!options.frames || frame < *options.frames) && !stopAsked(); ++frame) loop.Frame(kHeadlessStep);
+        for (std::int64_t frame = 0; (!options.frames || frame < *options.frames) && !stopAsked(); ++frame) {
+            loop.Frame(kHeadlessStep);
+            reportWhenInteractive();
+        }
     } else {
-        for (std::int64_t frame = 0; (!options.frames || frame < *options.frames) && !stopAsked(); ++frame)
+        for (std::int64_t frame = 0; (!options.frames || frame < *options.frames) && !stopAsked(); ++frame) {
             loop.Frame(loop.GetPlatform().WaitNextFrame());
+            reportWhenInteractive();
+        }
     }
 
     loop.Shutdown();
@@ -106,11 +137,12 @@ int Run(const LaunchOptions& options)
 
 int main(int argc, char** argv)
 {
+    const std::int64_t mainEntryNs = engine::MonotonicNanoseconds();
     LaunchOptions options;
     if (auto exitCode = ParseLaunchOptions(argc, argv, options)) return *exitCode;
     if (options.verbose) engine::log::SetConsoleLevel(engine::log::Level::Debug);
     try {
-        return Run(options);
+        return Run(options, mainEntryNs);
     } catch (const std::exception& e) {
         engine::log::Error("drift-garage: {}", e.what());
         return EXIT_FAILURE;
