@@ -1,0 +1,179 @@
+#include "SoakGame.h"
+
+#include "game/app/GameApp.h"
+#include "game/data/DBMgr.h"
+#include "game/driving/Autopilot.h"
+#include "game/ui/UIBase.h"
+#include "game/ui/UIMgr.h"
+
+#include "engine/adnet/ScriptedAdNetwork.h"
+#include "engine/audio/SilentAudioDevice.h"
+#include "engine/cloud/LocalCloudStore.h"
+#include "engine/core/UtcClock.h"
+#include "engine/gui/Button.h"
+#include "engine/gui/RectTransform.h"
+#include "engine/gui/UiSystem.h"
+#include "engine/platform/AdvertisingId.h"
+#include "engine/scene/Node.h"
+
+#include <chrono>
+#include <thread>
+
+namespace soak {
+namespace {
+
+constexpr std::int64_t kStartUpFrames = 60 * 30;
+
+engine::Vec2 Centre(const engine::Node& node)
+{
+    auto* rect = node.GetComponent<engine::RectTransform>();
+    engine::Vec2 corners[4];
+    if (!rect || !rect->GetScreenCorners(corners))
+        throw SoakFailure("SoakGame::Tap(): \"" + node.Name() + "\" is not on the screen");
+    return {(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
+}
+
+engine::UiSystem& Ui()
+{
+    engine::UiSystem* ui = engine::UiSystem::Find();
+    if (!ui) throw SoakFailure("SoakGame: the World has no UI system");
+    // Widgets placed this frame get their rectangles before the finger lands.
+    ui->Layout();
+    return *ui;
+}
+
+} // namespace
+
+SoakGame::SoakGame(const SoakGameDef& def) : startTicks(def.startSeconds * engine::kTicksPerSecond)
+{
+    engine::WorldDef worldDef;
+    worldDef.resourceRoot = def.resourceRoot;
+    worldDef.seed = def.seed;
+    auto clock = std::make_unique<engine::ManualUtcClock>(startTicks);
+    utc = clock.get();
+    worldDef.utcClock = std::move(clock);
+    world = std::make_unique<engine::World>(std::move(worldDef));
+
+    game::GameServices services;
+    services.headless = true;
+    // No store given: the game opens its own SQLite save in dataDir.
+    services.dataDir = def.dataDir;
+    services.cloud = std::make_unique<engine::LocalCloudStore>(engine::LocalCloudStoreDef{def.cloudDir}, world->MainQueue());
+    services.advertisingId = std::make_unique<engine::FixedAdvertisingId>("00000000-0000-4000-8000-00000000500a");
+    auto network = std::make_unique<engine::ScriptedAdNetwork>(world->MainQueue());
+    ads = network.get();
+    services.adNetwork = std::move(network);
+    services.audio = std::make_unique<engine::SilentAudioDevice>(world->Resources());
+    game::InstallGameServices(*world, std::move(services));
+    engine::Node& scene = game::LoadStartScene(*world);
+    pilot = &scene.CreateChild("Autopilot")->AddComponent<game::Autopilot>();
+}
+
+SoakGame::~SoakGame()
+{
+    world->App().NotifyQuit();
+    world.reset();
+}
+
+std::int64_t SoakGame::NowSeconds() const { return utc->NowTicks() / engine::kTicksPerSecond; }
+
+void SoakGame::Frame()
+{
+    world->Step(kFrame);
+    ++frames;
+    // Exact ticks from the frame count: adding 1/60 s each frame would
+    // drift by a third of a second a day.
+    utc->SetTicks(startTicks + frames * engine::kTicksPerSecond / 60);
+    AnswerAds();
+}
+
+bool SoakGame::RunUntil(const std::function<bool()>& done, std::int64_t maxFrames)
+{
+    for (std::int64_t i = 0; i < maxFrames; ++i) {
+        if (done()) return true;
+        Frame();
+    }
+    return done();
+}
+
+void SoakGame::AnswerAds()
+{
+    const auto& list = ads->Ads();
+    while (firstLiveAd < list.size() && !list[firstLiveAd]->Alive()) ++firstLiveAd;
+    for (std::size_t i = firstLiveAd; i < list.size(); ++i) {
+        engine::ScriptedAdNetwork::Ad& ad = *list[i];
+        if (!ad.Alive()) continue;
+        if (ad.Loading()) ad.Fill();
+        if (ad.Showing()) {
+            // Watched to the end, then closed: the game pays, then asks for
+            // the next video.
+            if (ad.EarnReward()) ++videosWatched;
+            ad.Close();
+        }
+    }
+}
+
+void SoakGame::WaitForStartUp()
+{
+    const auto started = [this] {
+        return game::DBMgr::Ins().isInit && (Open(game::UIType::MainUI) || Open(game::UIType::GameUI));
+    };
+    for (std::int64_t i = 0; i < kStartUpFrames && !started(); ++i) {
+        Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!started())
+        throw SoakFailure("SoakGame::WaitForStartUp(): the storage start-up did not finish within 30 s (open: " + OpenScreens() + ")");
+}
+
+game::UIBase* SoakGame::Screen(game::UIType type) const { return game::UIMgr::ins ? game::UIMgr::ins->GetUI(type) : nullptr; }
+
+std::string SoakGame::OpenScreens() const
+{
+    std::string names;
+    for (int t = 0; t < game::kUITypeCount; ++t) {
+        const auto type = static_cast<game::UIType>(t);
+        if (!Open(type)) continue;
+        if (!names.empty()) names += ", ";
+        names += game::UITypeName(type);
+    }
+    return names.empty() ? "none" : names;
+}
+
+void SoakGame::Tap(const engine::Node& node)
+{
+    const engine::Vec2 at = Centre(node);
+    engine::UiSystem& ui = Ui();
+    ui.PointerDown(at);
+    ui.PointerUp(at);
+}
+
+void SoakGame::Drag(const engine::Node& from, const engine::Node& to)
+{
+    const engine::Vec2 start = Centre(from);
+    const engine::Vec2 end = Centre(to);
+    engine::UiSystem& ui = Ui();
+    ui.PointerDown(start);
+    ui.PointerMove({start.x + 30, start.y + 30});
+    ui.PointerMove(end);
+    ui.PointerUp(end);
+}
+
+void SoakGame::Click(game::UIType screen, std::string_view name)
+{
+    game::UIBase* ui = Screen(screen);
+    if (!ui)
+        throw SoakFailure("SoakGame::Click(): " + std::string(game::UITypeName(screen)) + " is not open (open: " + OpenScreens() + ")");
+    engine::Node* node = game::UIBase::FindTf(ui->GetNode(), name);
+    if (!node || !node->GetComponent<engine::Button>() || !node->ActiveInHierarchy())
+        throw SoakFailure("SoakGame::Click(): " + std::string(game::UITypeName(screen)) + " shows no button \"" + std::string(name) + "\"");
+    Tap(*node);
+}
+
+void SoakGame::Background()
+{
+    world->App().SetPaused(true);
+    world->App().SetPaused(false);
+}
+
+} // namespace soak

@@ -1,0 +1,278 @@
+// drift-garage-soak: the whole game in this process, headless, for a long
+// time. First N races back to back from a first launch on (autopilot at the
+// wheel, every stage with every car in turn, a save after each), then H
+// hours of the idle garage on a save far into the game, then the gold
+// pushed to the largest decimal, saved and reloaded after an absence.
+// Memory is sampled after a warm-up and at the end of each part; the heap
+// in use must not grow by more than the bound.
+//
+// Exit status: 0 when everything held, 1 when a race did not start or end,
+// the gold check failed or the heap grew past the bound, 2 for bad options.
+
+#include "GarageSoak.h"
+#include "MemoryProbe.h"
+#include "RaceSoak.h"
+#include "SoakGame.h"
+
+#include "game/data/FuncExtend.h"
+#include "game/data/PlayerDate.h"
+
+#include "engine/core/Log.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// UTC seconds at the first frame of the races (2023-11-14, a Tuesday).
+constexpr std::int64_t kStartSeconds = 1'700'000'000;
+// Time away before the last restart: long enough for offline earnings.
+constexpr std::int64_t kAbsenceSeconds = 2 * 3600;
+
+double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+double KiB(std::int64_t bytes) { return static_cast<double>(bytes) / 1024.0; }
+
+// A scratch folder for the saves and cloud stores, gone at the end.
+class Scratch {
+public:
+    Scratch()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "drift-garage-soak-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("drift-garage-soak: no scratch folder in " + pattern);
+        path = pattern;
+    }
+    ~Scratch()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+
+    std::filesystem::path path;
+};
+
+struct Phase {
+    std::optional<soak::MemorySample> warm;
+    std::optional<soak::MemorySample> end;
+    std::int64_t frames = 0;
+    double simulatedSeconds = 0;
+    double wallSeconds = 0;
+    // Races or hours after the warm-up, over which the growth is measured.
+    double measured = 0;
+
+    std::optional<std::int64_t> HeapGrowth() const
+    {
+        if (!warm || !end || measured <= 0) return std::nullopt;
+        return end->heapBytes - warm->heapBytes;
+    }
+};
+
+void Progress(const char* what, double done, double total, const soak::MemorySample& m, const std::string& extra)
+{
+    std::printf("%-7s %8.1f / %-8.1f heap %9.0f KiB  rss %8lld KiB  %s\n", what, done, total, KiB(m.heapBytes),
+                static_cast<long long>(m.rssKiB), extra.c_str());
+    std::fflush(stdout);
+}
+
+std::string Figure(const std::optional<double>& v, const char* format = "%.0f")
+{
+    if (!v) return "-";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, *v);
+    return buf;
+}
+
+void Row(const char* name, const std::string& races, const std::string& garage)
+{
+    std::printf("  %-30s %16s %16s\n", name, races.c_str(), garage.c_str());
+}
+
+std::optional<double> Rss(const std::optional<soak::MemorySample>& m)
+{
+    return m ? std::optional<double>(static_cast<double>(m->rssKiB)) : std::nullopt;
+}
+std::optional<double> Heap(const std::optional<soak::MemorySample>& m)
+{
+    return m ? std::optional<double>(KiB(m->heapBytes)) : std::nullopt;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CLI::App app{"Runs the game headless for a long time and checks that memory stays flat and the gold saturates cleanly."};
+    int races = 10000;
+    double garageHours = 24;
+    std::uint64_t seed = 1;
+    double maxGrowthKiB = 2048;
+    std::string resourceDir = DG_RES_DIR;
+    app.add_option("--races", races, "Races back to back (default 10000)")->check(CLI::NonNegativeNumber);
+    app.add_option("--garage-hours", garageHours, "Simulated hours of the idle garage (default 24)")->check(CLI::NonNegativeNumber);
+    app.add_option("--seed", seed, "Seed of the game's random numbers (default 1)");
+    app.add_option("--max-heap-growth-kib", maxGrowthKiB, "Largest heap growth after the warm-up, per part (default 2048)")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--res-dir", resourceDir, "Folder of the game's resources")->check(CLI::ExistingDirectory);
+    CLI11_PARSE(app, argc, argv);
+
+    // The game's own info lines would drown the progress; its warnings and
+    // errors still show.
+    engine::log::SetConsoleLevel(engine::log::Level::Warn);
+    const bool heapMeasured = soak::HeapIsMeasured();
+    const soak::MemorySample start = soak::SampleMemory();
+    Phase racePhase;
+    Phase garagePhase;
+    soak::RaceTally raceTally;
+    soak::GarageTally garageTally;
+    std::string goldAtEnd = "-";
+    std::string failure;
+
+    try {
+        Scratch scratch;
+        std::int64_t now = kStartSeconds;
+        if (races > 0) {
+            soak::SoakGame game({resourceDir, scratch.path / "races" / "data", scratch.path / "races" / "cloud", now, seed});
+            game.WaitForStartUp();
+            soak::RaceSoak soak(game);
+            soak.Prepare();
+            // The first 2 % of the races, at least 20 and one per car, settle
+            // what grows once: each car keeps what its first race gives it,
+            // buffers reach their working size.
+            const int warmUp = std::min(races, std::max({races / 50, 20, soak.CarCount()}));
+            racePhase.measured = races - warmUp;
+            const int report = std::max(races / 20, 1);
+            const std::int64_t frame0 = game.Frames();
+            const auto t0 = Clock::now();
+            for (int i = 0; i < races; ++i) {
+                if (i == warmUp) racePhase.warm = soak::SampleMemory();
+                soak.Race(soak.StageOf(i), soak.CarOf(i), soak::RaceSoak::FallsOf(i));
+                if ((i + 1) % report == 0 || i + 1 == races) {
+                    const soak::RaceTally& t = soak.Tally();
+                    Progress("races", i + 1, races, soak::SampleMemory(),
+                             std::to_string(t.wins) + " won, " + std::to_string(t.losses) + " lost, " + std::to_string(t.revived) +
+                                 " revived, " + std::to_string(static_cast<int>(Since(t0))) + " s");
+                }
+            }
+            racePhase.end = soak::SampleMemory();
+            if (!racePhase.warm) racePhase.warm = racePhase.end;
+            racePhase.wallSeconds = Since(t0);
+            racePhase.frames = game.Frames() - frame0;
+            racePhase.simulatedSeconds = static_cast<double>(racePhase.frames) / 60.0;
+            raceTally = soak.Tally();
+            now = game.NowSeconds();
+        }
+
+        // The garage on a save of its own, a month into the game.
+        const std::filesystem::path garageData = scratch.path / "garage" / "data";
+        const std::filesystem::path garageCloud = scratch.path / "garage" / "cloud";
+        soak::GarageSoak::SeedSave(garageData, now);
+        std::string header;
+        {
+            soak::SoakGame game({resourceDir, garageData, garageCloud, now, seed});
+            game.WaitForStartUp();
+            soak::GarageSoak soak(game);
+            soak.Start();
+            const double total = garageHours * 3600;
+            const double warmUp = std::min(total, std::max(total / 50, 600.0));
+            const std::int64_t frame0 = game.Frames();
+            const auto t0 = Clock::now();
+            soak.Run(warmUp);
+            garagePhase.warm = soak::SampleMemory();
+            garagePhase.measured = (total - warmUp) / 3600;
+            double done = warmUp;
+            while (done < total) {
+                const double chunk = std::min(3600.0, total - done);
+                soak.Run(chunk);
+                done += chunk;
+                const soak::GarageTally& t = soak.Tally();
+                Progress("garage", done / 3600, garageHours, soak::SampleMemory(),
+                         std::to_string(t.incomeTicks) + " ticks, " + std::to_string(t.giftsOpened) + " gifts, " +
+                             std::to_string(static_cast<int>(Since(t0))) + " s");
+            }
+            garagePhase.end = soak::SampleMemory();
+            garagePhase.wallSeconds = Since(t0);
+            garagePhase.frames = game.Frames() - frame0;
+            garagePhase.simulatedSeconds = static_cast<double>(garagePhase.frames) / 60.0;
+            header = soak.SaturateGold();
+            garageTally = soak.Tally();
+            now = game.NowSeconds();
+        }
+        {
+            soak::SoakGame reloaded({resourceDir, garageData, garageCloud, now + kAbsenceSeconds, seed});
+            soak::GarageSoak::CheckReload(reloaded, header);
+            std::ostringstream gold;
+            gold << game::PlayerDate::ins->Gold() << " (" << header << ")";
+            goldAtEnd = gold.str();
+        }
+    } catch (const soak::SoakFailure& e) {
+        failure = e.what();
+    } catch (const std::exception& e) {
+        failure = std::string("unexpected error: ") + e.what();
+    }
+
+    std::printf("\nsoak summary (heap: malloc'd bytes in use, every arena%s)\n", heapMeasured ? "" : "; not measured under a sanitizer");
+    Row("", "races", "garage");
+    Row("runs", std::to_string(raceTally.races), Figure(garageHours, "%.2f h"));
+    Row("won / lost", std::to_string(raceTally.wins) + " / " + std::to_string(raceTally.losses), "-");
+    Row("revive offers / revived", std::to_string(raceTally.reviveOffers) + " / " + std::to_string(raceTally.revived), "-");
+    Row("income ticks / gifts / bought", "-",
+        std::to_string(garageTally.incomeTicks) + "/" + std::to_string(garageTally.giftsOpened) + "/" + std::to_string(garageTally.carsBought));
+    Row("boosts / saves", "-", std::to_string(garageTally.boostsBought) + " / " + std::to_string(garageTally.saves));
+    Row("frames", std::to_string(racePhase.frames), std::to_string(garagePhase.frames));
+    Row("wall time (s)", Figure(racePhase.wallSeconds, "%.1f"), Figure(garagePhase.wallSeconds, "%.1f"));
+    const auto realTime = [](const Phase& p) {
+        return p.wallSeconds > 0 ? std::optional<double>(p.simulatedSeconds / p.wallSeconds) : std::nullopt;
+    };
+    Row("x real time", Figure(realTime(racePhase), "%.0f"), Figure(realTime(garagePhase), "%.0f"));
+    Row("RSS start (KiB)", Figure(static_cast<double>(start.rssKiB)), "");
+    Row("RSS warm / end (KiB)", Figure(Rss(racePhase.warm)) + " / " + Figure(Rss(racePhase.end)),
+        Figure(Rss(garagePhase.warm)) + " / " + Figure(Rss(garagePhase.end)));
+    Row("heap warm / end (KiB)", Figure(Heap(racePhase.warm)) + " / " + Figure(Heap(racePhase.end)),
+        Figure(Heap(garagePhase.warm)) + " / " + Figure(Heap(garagePhase.end)));
+    const auto growth = [](const Phase& p) {
+        const auto g = p.HeapGrowth();
+        return g ? std::optional<double>(KiB(*g)) : std::nullopt;
+    };
+    const auto rssGrowth = [](const Phase& p) {
+        return p.warm && p.end ? std::optional<double>(static_cast<double>(p.end->rssKiB - p.warm->rssKiB)) : std::nullopt;
+    };
+    Row("heap growth (KiB)", Figure(growth(racePhase), "%.1f"), Figure(growth(garagePhase), "%.1f"));
+    Row("RSS growth (KiB)", Figure(rssGrowth(racePhase)), Figure(rssGrowth(garagePhase)));
+    const auto per = [](std::optional<double> g, double scale) {
+        return g && scale > 0 ? std::optional<double>(*g / scale) : std::nullopt;
+    };
+    Row("heap growth per 1000 races / h", Figure(per(growth(racePhase), racePhase.measured / 1000), "%.1f"),
+        Figure(per(growth(garagePhase), garagePhase.measured), "%.2f"));
+    std::printf("  %-30s %s\n", "gold at end", goldAtEnd.c_str());
+
+    if (failure.empty() && heapMeasured) {
+        for (const auto& [name, phase] : {std::pair<const char*, const Phase*>{"races", &racePhase}, {"garage", &garagePhase}}) {
+            const auto g = growth(*phase);
+            if (g && *g > maxGrowthKiB) {
+                char buf[160];
+                std::snprintf(buf, sizeof buf, "the heap grew by %.1f KiB during the %s after the warm-up (bound %.0f KiB)", *g, name,
+                              maxGrowthKiB);
+                failure = buf;
+                break;
+            }
+        }
+    }
+    if (!failure.empty()) {
+        std::fprintf(stderr, "drift-garage-soak: FAILED: %s\n", failure.c_str());
+        return 1;
+    }
+    std::printf("drift-garage-soak: passed\n");
+    return 0;
+}
