@@ -6,6 +6,7 @@
 #include "engine/gui/Graphic.h"
 #include "engine/gui/RectMask.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 
 #include <algorithm>
 
@@ -106,6 +107,7 @@ UiTree::UiTree()
 {
     batches.reserve(64);
     path.reserve(32);
+    laidOutRoots.reserve(32);
 }
 
 void UiTree::LayoutNode(Node& node, const LayoutRect& parentRect)
@@ -125,13 +127,41 @@ void UiTree::LayoutNode(Node& node, const LayoutRect& parentRect)
 void UiTree::Layout(const std::vector<Canvas*>& canvases, Vec2 screenSize)
 {
     screen = screenSize;
+    // Setters lay out their own subtree at once; what the pass is for is a
+    // tree that changed shape (nodes made, moved, switched on) or a screen of
+    // another size. When neither happened it would move nothing.
+    const Scene* scene = canvases.empty() ? nullptr : &canvases.front()->GetScene();
+    bool same = scene && scene->StructureStamp() == laidOutStamp && screenSize == laidOutScreen;
+    std::size_t roots = 0;
     for (Canvas* c : canvases) {
         if (!c->IsActiveAndEnabled() || !c->IsRootCanvas()) continue;
         c->SetScreenSize(screenSize);
         c->ApplyScreen();
         const RectTransform* rt = OwnRectTransform(c->GetNode());
+        const LayoutRect rect = rt ? rt->Rect() : LayoutRect{};
+        if (roots < laidOutRoots.size()) {
+            const LayoutRect& was = laidOutRoots[roots];
+            same = same && was.x == rect.x && was.y == rect.y && was.width == rect.width && was.height == rect.height;
+            laidOutRoots[roots] = rect;
+        } else {
+            same = false;
+            laidOutRoots.push_back(rect);
+        }
+        ++roots;
+    }
+    if (roots != laidOutRoots.size()) {
+        same = false;
+        laidOutRoots.resize(roots);
+    }
+    if (same) return;
+    for (Canvas* c : canvases) {
+        if (!c->IsActiveAndEnabled() || !c->IsRootCanvas()) continue;
+        const RectTransform* rt = OwnRectTransform(c->GetNode());
         LayoutNode(c->GetNode(), rt ? rt->Rect() : LayoutRect{});
     }
+    // Read after the pass: moving nodes is not a change of shape.
+    if (scene) laidOutStamp = scene->StructureStamp();
+    laidOutScreen = screenSize;
 }
 
 void UiTree::CollectBatches(const std::vector<Canvas*>& canvases)

@@ -79,6 +79,10 @@ private:
     Vec2 screen{640, 1136};
     float pixelsPerUnit = 1;
     bool drawing = false;
+    // What the last layout pass saw, to skip one that would change nothing.
+    unsigned long long laidOutStamp = ~0ULL;
+    Vec2 laidOutScreen{-1, -1};
+    std::vector<LayoutRect> laidOutRoots;
 };
 
 // Point inside a convex quad given in either winding.

@@ -90,6 +90,7 @@ void Node::SetParent(Node* newParent, bool keepWorld)
     from.erase(it);
     parent = newParent;
     SiblingList().push_back(std::move(self));
+    scene.TouchStructure();
     Changed();
 
     if (keepWorld) {

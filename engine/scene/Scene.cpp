@@ -55,6 +55,7 @@ Node& Scene::CreateNode(std::string name, Node* parent)
     Node& ref = *node;
     ref.parent = parent;
     ref.activeInHierarchy = !parent || parent->activeInHierarchy;
+    ++structureStamp;
     (parent ? parent->children : roots).push_back(std::move(node));
     return ref;
 }
@@ -80,6 +81,7 @@ Node* Scene::FindDeep(std::string_view name) const
 void Scene::Register(Component& component)
 {
     component.serial = ++nextSerial;
+    ++structureStamp;
     components.push_back(&component);
 }
 
@@ -96,6 +98,7 @@ void Scene::Activate(Component& c)
     }
     if (c.enabled && !c.live && c.node->activeInHierarchy && !c.destroyed) {
         c.live = true;
+        ++structureStamp;
         if (c.listed == Component::Listed::No && !(c.started && c.updateIsEmpty)) {
             c.listed = Component::Listed::Joining;
             joining.push_back(&c);
@@ -108,6 +111,7 @@ void Scene::Deactivate(Component& c)
 {
     if (!c.live) return;
     c.live = false;
+    ++structureStamp;
     c.OnDisable();
 }
 
@@ -252,6 +256,7 @@ void Scene::EndFrame()
                     if (c->awoken) c->OnDestroy();
             });
         }
+        ++structureStamp;
         std::erase_if(components, [](Component* c) { return c->destroyed; });
         ForgetDestroyed();
         std::erase_if(pendingAwake, [](Component* c) { return c->destroyed; });

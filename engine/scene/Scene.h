@@ -61,6 +61,13 @@ public:
     const std::vector<Node*>& ChangeLog() const { return changeLog; }
     void ClearChangeLog();
 
+    // Changes whenever a node is created, moved to another parent or
+    // destroyed, or a component is attached, enabled or disabled: a walk
+    // that depends only on the shape of the tree may skip a frame in which
+    // this stayed the same.
+    unsigned long long StructureStamp() const { return structureStamp; }
+    void TouchStructure() { ++structureStamp; }
+
     std::size_t LiveComponentCount() const;
     std::size_t ComponentCount() const { return components.size(); }
 
@@ -91,6 +98,7 @@ private:
     std::vector<Component*> joining;
     std::vector<Component*> starting;
     unsigned long long nextSerial = 0;
+    unsigned long long structureStamp = 0;
     std::vector<Component*> pendingAwake;
     std::vector<Node*> changeLog;
     std::vector<Node*> pendingNodeDestroy;

@@ -92,6 +92,28 @@ TEST_F(RectTransformTest, AnchoredPositionSurvivesParentResizeAndFollowsDirectMo
     EXPECT_EQ(child.GetNode().LocalPosition(), (Vec3{-200, -150, 0}));
 }
 
+// The pass is skipped while the tree keeps its shape and the screen its
+// size; it must still catch a taller screen and a canvas of another match.
+TEST_F(RectTransformTest, LayoutPassSkipsNothingThatMovesAnchors)
+{
+    auto& top = Rect(canvasNode, "top", {0, -50}, {100, 100}, {0.5f, 1});
+    ui.Layout();
+    EXPECT_FLOAT_EQ(top.GetNode().LocalPosition().y, 568 - 50);
+    top.GetNode().SetLocalPosition({5, 400, 0});
+    ui.Layout();
+    EXPECT_EQ(top.GetNode().LocalPosition(), (Vec3{5, 400, 0})) << "nothing changed: the node stays where code put it";
+
+    ui.SetScreenSize(640, 1536);
+    ui.Layout();
+    EXPECT_FLOAT_EQ(top.GetNode().LocalPosition().y, 400 + 200) << "the top edge rose by half of 400";
+
+    ui.SetScreenSize(1280, 3072);
+    ui.Layout();
+    canvas.matchWidthOrHeight = 1; // same screen, canvas of another height
+    ui.Layout();
+    EXPECT_NEAR(top.GetNode().LocalPosition().y, 400 + 200 + (1136 - 1536) / 2.0f, 1e-3f);
+}
+
 TEST_F(RectTransformTest, ReparentingKeepsLocalAnchoredOrWorldPlacementAsAsked)
 {
     auto& left = Rect(canvasNode, "left", {-200, 0}, {100, 100});
