@@ -15,6 +15,7 @@
 #include "engine/gui/UiSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/AdvertisingId.h"
+#include "engine/platform/AudioDrivers.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/TemplateStore.h"
 #include "engine/storage/SqliteKeyValueStore.h"
@@ -35,7 +36,10 @@ void InstallGameServices(engine::World& world, GameServices services)
 
     if (!services.audio) {
         if (services.headless) services.audio = std::make_unique<engine::SilentAudioDevice>(world.Resources());
-        else services.audio = std::make_unique<engine::SdlAudioDevice>(world.Resources());
+        else {
+            engine::AvoidAlsaWithoutSoundCards();
+            services.audio = std::make_unique<engine::SdlAudioDevice>(world.Resources());
+        }
     }
     world.SetService<engine::AudioDevice>(std::move(services.audio));
 
