@@ -1,6 +1,7 @@
 #include "engine/world/World.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace engine {
 namespace {
@@ -26,7 +27,7 @@ World::~World()
     scene.reset();
     for (auto it = teardown.rbegin(); it != teardown.rend(); ++it) (*it)();
     teardown.clear();
-    for (auto it = serviceOrder.rbegin(); it != serviceOrder.rend(); ++it) services.erase(*it);
+    for (auto it = serviceOrder.rbegin(); it != serviceOrder.rend(); ++it) services[*it].reset();
     current = nullptr;
 }
 
@@ -47,6 +48,12 @@ void World::AddSystem(FramePhase phase, FrameSystem& system)
 void World::RemoveSystem(FrameSystem& system)
 {
     std::erase_if(systems, [&](const auto& s) { return s.second == &system; });
+}
+
+std::size_t World::NextServiceSlot()
+{
+    static std::atomic<std::size_t> next{0};
+    return next++;
 }
 
 void World::Step(float unscaledDt)

@@ -20,8 +20,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <typeindex>
-#include <unordered_map>
+#include <typeinfo>
 #include <vector>
 
 namespace engine {
@@ -63,20 +62,24 @@ public:
     Random& Rng() { return rng; }
     Application& App() { return app; }
 
-    // Services by type: one instance each, owned by the World.
+    // Services by type: one instance each, owned by the World. Looked up
+    // every frame by some components, so by a small index per type rather
+    // than by hashing its type_info.
     template <typename T>
     T& SetService(std::unique_ptr<T> service)
     {
         T& ref = *service;
-        services[std::type_index(typeid(T))] = std::shared_ptr<void>(std::move(service));
-        serviceOrder.push_back(std::type_index(typeid(T)));
+        const std::size_t slot = ServiceSlot<T>();
+        if (slot >= services.size()) services.resize(slot + 1);
+        services[slot] = std::shared_ptr<void>(std::move(service));
+        serviceOrder.push_back(slot);
         return ref;
     }
     template <typename T>
     T* FindService() const
     {
-        auto it = services.find(std::type_index(typeid(T)));
-        return it == services.end() ? nullptr : static_cast<T*>(it->second.get());
+        const std::size_t slot = ServiceSlot<T>();
+        return slot < services.size() ? static_cast<T*>(services[slot].get()) : nullptr;
     }
     template <typename T>
     T& GetService() const
@@ -105,8 +108,17 @@ private:
     FrameClock clock;
     Scheduler scheduler;
     MainThreadQueue mainQueue;
-    std::unordered_map<std::type_index, std::shared_ptr<void>> services;
-    std::vector<std::type_index> serviceOrder;
+    // The index of each service type, handed out on first use (one program,
+    // statically linked: one index per type).
+    static std::size_t NextServiceSlot();
+    template <typename T>
+    static std::size_t ServiceSlot()
+    {
+        static const std::size_t slot = NextServiceSlot();
+        return slot;
+    }
+    std::vector<std::shared_ptr<void>> services;
+    std::vector<std::size_t> serviceOrder;
     std::vector<std::pair<FramePhase, FrameSystem*>> systems;
     std::vector<std::function<void()>> teardown;
     // Reset first in the destructor, while every service still exists.
