@@ -1,12 +1,13 @@
 #include "SoakGame.h"
 
+#include "SoakAdNetwork.h"
+
 #include "game/app/GameApp.h"
 #include "game/data/DBMgr.h"
 #include "game/driving/Autopilot.h"
 #include "game/ui/UIBase.h"
 #include "game/ui/UIMgr.h"
 
-#include "engine/adnet/ScriptedAdNetwork.h"
 #include "engine/audio/SilentAudioDevice.h"
 #include "engine/cloud/LocalCloudStore.h"
 #include "engine/core/UtcClock.h"
@@ -60,7 +61,7 @@ SoakGame::SoakGame(const SoakGameDef& def) : startTicks(def.startSeconds * engin
     services.dataDir = def.dataDir;
     services.cloud = std::make_unique<engine::LocalCloudStore>(engine::LocalCloudStoreDef{def.cloudDir}, world->MainQueue());
     services.advertisingId = std::make_unique<engine::FixedAdvertisingId>("00000000-0000-4000-8000-00000000500a");
-    auto network = std::make_unique<engine::ScriptedAdNetwork>(world->MainQueue());
+    auto network = std::make_unique<SoakAdNetwork>(world->MainQueue());
     ads = network.get();
     services.adNetwork = std::move(network);
     services.audio = std::make_unique<engine::SilentAudioDevice>(world->Resources());
@@ -84,7 +85,6 @@ void SoakGame::Frame()
     // Exact ticks from the frame count: adding 1/60 s each frame would
     // drift by a third of a second a day.
     utc->SetTicks(startTicks + frames * engine::kTicksPerSecond / 60);
-    AnswerAds();
 }
 
 bool SoakGame::RunUntil(const std::function<bool()>& done, std::int64_t maxFrames)
@@ -94,23 +94,6 @@ bool SoakGame::RunUntil(const std::function<bool()>& done, std::int64_t maxFrame
         Frame();
     }
     return done();
-}
-
-void SoakGame::AnswerAds()
-{
-    const auto& list = ads->Ads();
-    while (firstLiveAd < list.size() && !list[firstLiveAd]->Alive()) ++firstLiveAd;
-    for (std::size_t i = firstLiveAd; i < list.size(); ++i) {
-        engine::ScriptedAdNetwork::Ad& ad = *list[i];
-        if (!ad.Alive()) continue;
-        if (ad.Loading()) ad.Fill();
-        if (ad.Showing()) {
-            // Watched to the end, then closed: the game pays, then asks for
-            // the next video.
-            if (ad.EarnReward()) ++videosWatched;
-            ad.Close();
-        }
-    }
 }
 
 void SoakGame::WaitForStartUp()

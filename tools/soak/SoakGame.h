@@ -2,7 +2,7 @@
 // The whole game in this process, headless, as a player's device would run
 // it: the start scene on a real SQLite save in a folder of its own, the
 // embedded cloud store beside it, the silent audio device and an ad network
-// that fills every request and plays every video to the end. The UTC clock
+// that fills every request and plays every video to the end (SoakAdNetwork). The UTC clock
 // moves with the frames (1/60 s each), so boosts, offline earnings and
 // saves see the simulated time, not the machine's.
 //
@@ -24,7 +24,6 @@
 namespace engine {
 class ManualUtcClock;
 class Node;
-class ScriptedAdNetwork;
 } // namespace engine
 
 namespace game {
@@ -33,6 +32,8 @@ class UIBase;
 } // namespace game
 
 namespace soak {
+
+class SoakAdNetwork;
 
 // A step of the soak that did not happen as the game promises; the message
 // says what was expected and what was found.
@@ -94,24 +95,17 @@ public:
     std::int64_t Frames() const { return frames; }
     double SimulatedSeconds() const { return static_cast<double>(frames) / 60.0; }
     std::int64_t NowSeconds() const;
-    engine::ScriptedAdNetwork& Ads() { return *ads; }
+    SoakAdNetwork& Ads() { return *ads; }
     // The autopilot on the start scene, at the wheel of every race.
     game::Autopilot& Pilot() { return *pilot; }
-    // Rewarded videos played to the end so far.
-    int VideosWatched() const { return videosWatched; }
 
 private:
-    void AnswerAds();
-
     std::int64_t startTicks = 0;
     std::int64_t frames = 0;
     std::unique_ptr<engine::World> world;
     engine::ManualUtcClock* utc = nullptr;
-    engine::ScriptedAdNetwork* ads = nullptr;
+    SoakAdNetwork* ads = nullptr;
     game::Autopilot* pilot = nullptr;
-    // Ads before this index are gone for good; they need no more answers.
-    std::size_t firstLiveAd = 0;
-    int videosWatched = 0;
 };
 
 } // namespace soak

@@ -12,6 +12,7 @@
 #include "GarageSoak.h"
 #include "MemoryProbe.h"
 #include "RaceSoak.h"
+#include "SoakAdNetwork.h"
 #include "SoakGame.h"
 
 #include "game/data/FuncExtend.h"
@@ -72,18 +73,23 @@ struct Phase {
     double wallSeconds = 0;
     // Races or hours after the warm-up, over which the growth is measured.
     double measured = 0;
+    // Rewarded videos watched, and ad objects the game held at the end.
+    int videos = 0;
+    int liveAds = 0;
 
     std::optional<std::int64_t> HeapGrowth() const
     {
-        if (!warm || !end || measured <= 0) return std::nullopt;
+        if (!warm || !end || measured <= 0 || !soak::HeapIsMeasured()) return std::nullopt;
         return end->heapBytes - warm->heapBytes;
     }
 };
 
 void Progress(const char* what, double done, double total, const soak::MemorySample& m, const std::string& extra)
 {
-    std::printf("%-7s %8.1f / %-8.1f heap %9.0f KiB  rss %8lld KiB  %s\n", what, done, total, KiB(m.heapBytes),
-                static_cast<long long>(m.rssKiB), extra.c_str());
+    char heap[32] = "-";
+    if (soak::HeapIsMeasured()) std::snprintf(heap, sizeof heap, "%.0f", KiB(m.heapBytes));
+    std::printf("%-7s %8.1f / %-8.1f heap %9s KiB  rss %8lld KiB  %s\n", what, done, total, heap, static_cast<long long>(m.rssKiB),
+                extra.c_str());
     std::fflush(stdout);
 }
 
@@ -106,7 +112,7 @@ std::optional<double> Rss(const std::optional<soak::MemorySample>& m)
 }
 std::optional<double> Heap(const std::optional<soak::MemorySample>& m)
 {
-    return m ? std::optional<double>(KiB(m->heapBytes)) : std::nullopt;
+    return m && soak::HeapIsMeasured() ? std::optional<double>(KiB(m->heapBytes)) : std::nullopt;
 }
 
 } // namespace
@@ -117,6 +123,12 @@ int main(int argc, char** argv)
     int races = 10000;
     double garageHours = 24;
     std::uint64_t seed = 1;
+    // After the warm-up the game keeps nothing per race or per hour; the
+    // runs show a few tens of KiB of one-off growth (a container reaching
+    // its next size). A car's first race adds about 11 KiB to what the car
+    // keeps, a floor's a few KiB: keeping one such object per race, or 256
+    // bytes per race over the 9800 measured races of a full run, crosses
+    // 2 MiB. A short run catches only gross leaks.
     double maxGrowthKiB = 2048;
     std::string resourceDir = DG_RES_DIR;
     app.add_option("--races", races, "Races back to back (default 10000)")->check(CLI::NonNegativeNumber);
@@ -171,6 +183,8 @@ int main(int argc, char** argv)
             racePhase.frames = game.Frames() - frame0;
             racePhase.simulatedSeconds = static_cast<double>(racePhase.frames) / 60.0;
             raceTally = soak.Tally();
+            racePhase.videos = game.Ads().VideosWatched();
+            racePhase.liveAds = game.Ads().LiveAds();
             now = game.NowSeconds();
         }
 
@@ -207,6 +221,8 @@ int main(int argc, char** argv)
             garagePhase.simulatedSeconds = static_cast<double>(garagePhase.frames) / 60.0;
             header = soak.SaturateGold();
             garageTally = soak.Tally();
+            garagePhase.videos = game.Ads().VideosWatched();
+            garagePhase.liveAds = game.Ads().LiveAds();
             now = game.NowSeconds();
         }
         {
@@ -230,6 +246,8 @@ int main(int argc, char** argv)
     Row("income ticks / gifts / bought", "-",
         std::to_string(garageTally.incomeTicks) + "/" + std::to_string(garageTally.giftsOpened) + "/" + std::to_string(garageTally.carsBought));
     Row("boosts / saves", "-", std::to_string(garageTally.boostsBought) + " / " + std::to_string(garageTally.saves));
+    Row("videos / live ad objects", std::to_string(racePhase.videos) + " / " + std::to_string(racePhase.liveAds),
+        std::to_string(garagePhase.videos) + " / " + std::to_string(garagePhase.liveAds));
     Row("frames", std::to_string(racePhase.frames), std::to_string(garagePhase.frames));
     Row("wall time (s)", Figure(racePhase.wallSeconds, "%.1f"), Figure(garagePhase.wallSeconds, "%.1f"));
     const auto realTime = [](const Phase& p) {
