@@ -2,6 +2,7 @@
 
 #include "launcher/Options.h"
 
+#include "game/app/AtlasPrefetch.h"
 #include "game/app/GameApp.h"
 #include "game/app/GameAutomation.h"
 #include "game/app/GameLoop.h"
@@ -24,7 +25,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <iostream>
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -56,6 +59,10 @@ void PrintInteractive(game::InteractiveScreen screen, std::int64_t frame, std::i
 
 int Run(const LaunchOptions& options, std::int64_t mainEntryNs)
 {
+    const std::filesystem::path resourceRoot = options.resourceDir.empty() ? DG_RES_DIR : options.resourceDir;
+    // Decoding the atlases overlaps making the window, the GL context and the renderer.
+    game::AtlasPrefetch atlases(resourceRoot);
+
     auto clockOwned = std::make_unique<engine::OffsetUtcClock>(std::make_unique<engine::SystemUtcClock>(), options.clockOffset);
     engine::OffsetUtcClock& clock = *clockOwned;
 
@@ -72,7 +79,7 @@ int Run(const LaunchOptions& options, std::int64_t mainEntryNs)
     }
 
     engine::WorldDef def;
-    def.resourceRoot = options.resourceDir.empty() ? DG_RES_DIR : options.resourceDir;
+    def.resourceRoot = resourceRoot;
     def.seed = SeedFrom(options);
     def.utcClock = std::move(clockOwned);
     engine::World world(std::move(def));
@@ -82,6 +89,7 @@ int Run(const LaunchOptions& options, std::int64_t mainEntryNs)
     services.dataDir = options.dataDir;
     services.adId = options.adId;
     game::InstallGameServices(world, std::move(services));
+    atlases.HandTo(world);
 
     game::GameLoop loop(world, *platform, std::move(renderer));
     engine::Node& startScene = game::LoadStartScene(world);
@@ -138,6 +146,14 @@ int Run(const LaunchOptions& options, std::int64_t mainEntryNs)
 int main(int argc, char** argv)
 {
     const std::int64_t mainEntryNs = engine::MonotonicNanoseconds();
+#if defined(__GLIBC__)
+    // Pictures pass through several large buffers while they load (the
+    // decoder's, the converted copy, ours). With glibc's sliding threshold the
+    // freed ones stay in the heap, and decoded on a worker they stay in that
+    // thread's arena, for good: about 10 MB of a windowed session. A fixed
+    // threshold gives every block this large back to the system when freed.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     LaunchOptions options;
     if (auto exitCode = ParseLaunchOptions(argc, argv, options)) return *exitCode;
     if (options.verbose) engine::log::SetConsoleLevel(engine::log::Level::Debug);

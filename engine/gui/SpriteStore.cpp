@@ -30,6 +30,12 @@ const SpriteAtlas& SpriteStore::Atlas(std::string_view path)
     return ref;
 }
 
+const SpriteAtlas& SpriteStore::Adopt(std::unique_ptr<SpriteAtlas> atlas)
+{
+    std::string path = atlas->Path();
+    return *atlases.try_emplace(std::move(path), std::move(atlas)).first->second;
+}
+
 const Sprite& SpriteStore::Get(std::string_view atlasPath, std::string_view spriteName)
 {
     return Atlas(atlasPath).Get(spriteName);

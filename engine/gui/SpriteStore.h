@@ -30,6 +30,10 @@ public:
 
     // Throws ResourceError naming the path when it cannot be loaded.
     const SpriteAtlas& Atlas(std::string_view path);
+    // An atlas loaded elsewhere (ahead of time, off the main thread) joins
+    // the store under its path. One already there stays, since sprites of it
+    // may be in use; the newcomer is dropped.
+    const SpriteAtlas& Adopt(std::unique_ptr<SpriteAtlas> atlas);
     // Throws ResourceError naming atlas and sprite when missing.
     const Sprite& Get(std::string_view atlasPath, std::string_view spriteName);
     // A whole picture as a sprite; throws ResourceError naming the path.

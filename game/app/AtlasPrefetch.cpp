@@ -1,0 +1,60 @@
+#include "game/app/AtlasPrefetch.h"
+
+#include "engine/core/Log.h"
+#include "engine/gui/SpriteAtlas.h"
+#include "engine/gui/SpriteStore.h"
+#include "engine/resources/ResourceStore.h"
+#include "engine/world/World.h"
+
+namespace game {
+
+AtlasPrefetch::AtlasPrefetch(std::filesystem::path resourceRoot) : worker([this, root = std::move(resourceRoot)] { Run(root); }) {}
+
+AtlasPrefetch::~AtlasPrefetch()
+{
+    if (worker.joinable()) worker.join();
+}
+
+void AtlasPrefetch::Run(const std::filesystem::path& root)
+{
+    Result listing;
+    listing.path = kAtlasFolder;
+    try {
+        const engine::ResourceStore store(root);
+        for (std::string& path : store.List(kAtlasFolder, ".json")) {
+            Result r;
+            r.path = std::move(path);
+            try {
+                r.atlas = engine::SpriteAtlas::Load(store, r.path);
+            } catch (...) {
+                r.error = std::current_exception();
+            }
+            results.push_back(std::move(r));
+        }
+    } catch (...) {
+        listing.error = std::current_exception();
+        results.push_back(std::move(listing));
+    }
+}
+
+void AtlasPrefetch::HandTo(engine::World& world)
+{
+    if (worker.joinable()) worker.join();
+    auto& sprites = engine::SpriteStore::Of(world);
+    for (Result& r : results) {
+        if (r.atlas) {
+            sprites.Adopt(std::move(r.atlas));
+            continue;
+        }
+        try {
+            std::rethrow_exception(r.error);
+        } catch (const std::exception& e) {
+            engine::log::Debug("AtlasPrefetch::HandTo(): \"{}\" left to its first use: {}", r.path, e.what());
+        } catch (...) {
+            engine::log::Debug("AtlasPrefetch::HandTo(): \"{}\" left to its first use", r.path);
+        }
+    }
+    results.clear();
+}
+
+} // namespace game
