@@ -27,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -35,6 +36,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace bench {
 extern std::atomic<long long> allocations;
@@ -138,10 +140,12 @@ struct Race {
     }
 };
 
-Race& Shared()
+double Percentile(std::vector<float>& values, double q)
 {
-    static Race race;
-    return race;
+    if (values.empty()) return 0;
+    const auto k = static_cast<std::ptrdiff_t>(q * static_cast<double>(values.size() - 1));
+    std::nth_element(values.begin(), values.begin() + k, values.end());
+    return values[static_cast<std::size_t>(k)];
 }
 
 // The reference is Bullet's own step inside the same frames: the same
@@ -149,7 +153,7 @@ Race& Shared()
 // around the physics (following nodes, contacts, every component's step, UI).
 void BM_RaceFrame(benchmark::State& state)
 {
-    Race& race = Shared();
+    Race race;
     race.Start();
     // Warm: a few seconds in, past the first corners.
     for (int i = 0; i < 300; ++i) race.Frame();
@@ -158,6 +162,8 @@ void BM_RaceFrame(benchmark::State& state)
     long long frames = 0;
     double frameSeconds = 0;
     double bulletSeconds = 0;
+    std::vector<float> frameMicros;
+    frameMicros.reserve(static_cast<std::size_t>(state.max_iterations));
     for (auto _ : state) {
         if (!race.Live()) {
             // A new race now and then is not the frame's own cost.
@@ -170,13 +176,17 @@ void BM_RaceFrame(benchmark::State& state)
         const double bulletBefore = physics.BulletStepSeconds();
         const auto start = std::chrono::steady_clock::now();
         race.Frame();
-        frameSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        frameSeconds += seconds;
+        frameMicros.push_back(static_cast<float>(seconds * 1e6));
         bulletSeconds += physics.BulletStepSeconds() - bulletBefore;
         frameAllocations += bench::allocations.load() - allocationsBefore;
         ++frames;
     }
     const double n = static_cast<double>(frames ? frames : 1);
     state.counters["allocs/frame"] = static_cast<double>(frameAllocations) / n;
+    state.counters["median_us"] = Percentile(frameMicros, 0.5);
+    state.counters["p99_us"] = Percentile(frameMicros, 0.99);
     state.counters["bullet_us"] = bulletSeconds / n * 1e6;
     state.counters["x_bullet"] = bulletSeconds > 0 ? frameSeconds / bulletSeconds : 0;
     state.counters["stage"] = race.stage;
@@ -184,12 +194,14 @@ void BM_RaceFrame(benchmark::State& state)
     race.End();
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMicrosecond);
+// Fixed counts: each run builds the game afresh (only one World may live at
+// a time, and the benchmarks after these build their own).
+BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMicrosecond)->Iterations(200000);
 
 // Start to end floor, every frame simulated as fast as it goes.
 void BM_WholeRace(benchmark::State& state)
 {
-    Race& race = Shared();
+    Race race;
     double gameSeconds = 0;
     double wallSeconds = 0;
     for (auto _ : state) {
@@ -209,6 +221,6 @@ void BM_WholeRace(benchmark::State& state)
     state.counters["race_s"] = gameSeconds / static_cast<double>(state.iterations());
     state.counters["x_realtime"] = wallSeconds > 0 ? gameSeconds / wallSeconds : 0;
 }
-BENCHMARK(BM_WholeRace)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeRace)->Unit(benchmark::kMillisecond)->Iterations(12);
 
 } // namespace

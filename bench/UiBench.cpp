@@ -20,28 +20,10 @@
 #include <new>
 #include <string>
 
-// Every benchmark that counts allocations reads this one counter (a program
-// has only one operator new).
 namespace bench {
-std::atomic<long long> allocations{0};
+extern std::atomic<long long> allocations;
 } // namespace bench
 using bench::allocations;
-
-// Counts every allocation of the bench program; only deltas around the
-// measured frames are reported. GCC takes the replaced pair for a mismatch
-// once it inlines them into the same function.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
