@@ -103,7 +103,8 @@ bool RaceSoak::Race(int stage, int carLevel, int falls)
         throw SoakFailure("RaceSoak::Race(): " + where + ": the play button opened no race (open: " + game.OpenScreens() + ")");
     if (!game.RunUntil([&mgr] { return mgr.isPlay; }, kCountdownFrames))
         throw SoakFailure("RaceSoak::Race(): " + where + " never reached \"Go!\" (open: " + game.OpenScreens() + ")");
-    if (mgr.carPlayer != mgr.carList[car]) throw SoakFailure("RaceSoak::Race(): " + where + ": another car is racing");
+    if (const auto it = mgr.carList.find(car); it == mgr.carList.end() || mgr.carPlayer != it->second)
+        throw SoakFailure("RaceSoak::Race(): " + where + ": another car is racing");
 
     const bool won = Finish(where.c_str(), falls);
     if (won && player.RoadId() != stage + 1)
@@ -160,7 +161,8 @@ bool RaceSoak::Finish(const char* what, int falls)
                           std::to_string(kRaceFrames / 60) + " s (open: " + game.OpenScreens() + ")");
     if (mgr.isRevive) ++tally.revived;
 
-    auto* result = dynamic_cast<game::ResultUI*>(game.Screen(UIType::ResultUI));
+    const auto* result = dynamic_cast<const game::ResultUI*>(game.Screen(UIType::ResultUI));
+    if (!result || !result->desSFText) throw SoakFailure(std::string("RaceSoak::Race(): ") + what + ": the result screen has no verdict");
     const std::string& verdict = result->desSFText->GetText();
     if (verdict != "Win" && verdict != "Failed")
         throw SoakFailure(std::string("RaceSoak::Race(): ") + what + ": the result screen says \"" + verdict + "\"");

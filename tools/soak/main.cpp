@@ -148,6 +148,7 @@ int main(int argc, char** argv)
     Phase garagePhase;
     soak::RaceTally raceTally;
     soak::GarageTally garageTally;
+    std::string goldAfterHours = "-";
     std::string goldAtEnd = "-";
     std::string failure;
 
@@ -217,6 +218,7 @@ int main(int argc, char** argv)
             }
             garagePhase.end = soak::SampleMemory();
             garagePhase.wallSeconds = Since(t0);
+            goldAfterHours = game::FuncExtend::GetFormatCoin(game::PlayerDate::ins->Gold(), 2);
             garagePhase.frames = game.Frames() - frame0;
             garagePhase.simulatedSeconds = static_cast<double>(garagePhase.frames) / 60.0;
             header = soak.SaturateGold();
@@ -273,6 +275,7 @@ int main(int argc, char** argv)
     };
     Row("heap growth per 1000 races / h", Figure(per(growth(racePhase), racePhase.measured / 1000), "%.1f"),
         Figure(per(growth(garagePhase), garagePhase.measured), "%.2f"));
+    Row("gold after the hours", "", goldAfterHours);
     std::printf("  %-30s %s\n", "gold at end", goldAtEnd.c_str());
 
     if (failure.empty() && heapMeasured) {
