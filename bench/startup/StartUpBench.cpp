@@ -70,6 +70,7 @@ enum class Display { Headless, Windowed };
 enum class Launch { Returning, First };
 
 struct Stats {
+    double min = 0;
     double median = 0;
     double p90 = 0;
     double max = 0;
@@ -88,6 +89,7 @@ Stats Summarise(const std::vector<double>& samples)
 {
     if (samples.empty()) throw std::logic_error("Summarise(): no samples");
     Stats s;
+    s.min = *std::min_element(samples.begin(), samples.end());
     s.median = Percentile(samples, 0.5);
     s.p90 = Percentile(samples, 0.9);
     s.max = *std::max_element(samples.begin(), samples.end());
@@ -205,6 +207,9 @@ Stats MeasureWindowReference(std::vector<double>* sinceMain = nullptr)
 
 void SetTimingCounters(benchmark::State& state, const Stats& s)
 {
+    // The fastest launch shows what the machine can do when nothing else
+    // competes for it; the median is the figure to compare.
+    state.counters["min_ms"] = s.min;
     state.counters["median_ms"] = s.median;
     state.counters["p90_ms"] = s.p90;
     state.counters["max_ms"] = s.max;
