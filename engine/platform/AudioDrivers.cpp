@@ -41,9 +41,14 @@ void AvoidAlsaWithoutSoundCards()
         cards = text.str();
     }
     std::error_code ignored;
-    bool config = std::filesystem::exists("/etc/asound.conf", ignored);
-    if (const char* home = std::getenv("HOME")) config = config || std::filesystem::exists(std::filesystem::path(home) / ".asoundrc", ignored);
-    if (std::getenv("ALSA_CONFIG_PATH")) config = true;
+    auto exists = [&](const std::filesystem::path& p) { return std::filesystem::exists(p, ignored); };
+    bool config = exists("/etc/asound.conf") || std::getenv("ALSA_CONFIG_PATH") != nullptr;
+    if (const char* home = std::getenv("HOME")) config = config || exists(std::filesystem::path(home) / ".asoundrc");
+    // alsa-lib also reads the user's file from the XDG configuration folder.
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    if (xdg && *xdg) config = config || exists(std::filesystem::path(xdg) / "alsa" / "asoundrc");
+    else if (home) config = config || exists(std::filesystem::path(home) / ".config" / "alsa" / "asoundrc");
     if (AlsaMayHaveOutput(cards, config)) return;
 
     std::vector<std::string> compiled;
