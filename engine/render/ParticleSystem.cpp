@@ -102,9 +102,9 @@ float ParticleSystem::CurrentSize(const Particle& p) const
 
 void ParticleSystem::Update(float dt)
 {
-    if (dt <= 0) return;
+    if (dt <= 0 || (particles.empty() && !playing)) return;
     // Gravity is a world direction; local particles feel it turned into the node's frame.
-    const Vec3 g = simulationSpace == ParticleSpace::World ? gravity : GetNode().Rotation().Inverse() * gravity;
+    const Vec3 g = particles.empty() || simulationSpace == ParticleSpace::World ? gravity : GetNode().Rotation().Inverse() * gravity;
     const float keep = std::max(0.0f, 1 - drag * dt);
     for (std::size_t i = 0; i < particles.size();) {
         Particle& p = particles[i];

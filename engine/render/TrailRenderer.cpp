@@ -9,10 +9,10 @@ void TrailRenderer::Reserve()
     const int wanted = maxPoints < 2 ? 2 : maxPoints;
     if (wanted == capacity) return;
     // Keep the newest samples that fit.
-    std::vector<Point> kept;
+    std::vector<Sample> kept;
     kept.reserve(static_cast<std::size_t>(wanted));
     const int keep = count < wanted ? count : wanted;
-    for (int i = count - keep; i < count; ++i) kept.push_back(PointAt(i));
+    for (int i = count - keep; i < count; ++i) kept.push_back(points[static_cast<std::size_t>((first + i) % capacity)]);
     kept.resize(static_cast<std::size_t>(wanted));
     points = std::move(kept);
     capacity = wanted;
@@ -26,16 +26,18 @@ void TrailRenderer::Clear()
 {
     first = 0;
     count = 0;
+    clock = 0;
 }
 
 void TrailRenderer::Update(float dt)
 {
     Reserve();
-    for (int i = 0; i < count; ++i) points[static_cast<std::size_t>((first + i) % capacity)].age += dt;
-    while (count > 0 && PointAt(0).age >= time) {
+    clock += dt;
+    while (count > 0 && clock - points[static_cast<std::size_t>(first)].born >= time) {
         first = (first + 1) % capacity;
         --count;
     }
+    if (count == 0) clock = 0; // keeps the clock small over a long session
     if (!emitting) return;
     const Vec3 here = GetNode().Position();
     if (count > 0 && (here - PointAt(count - 1).position).SqrLength() < minVertexDistance * minVertexDistance) return;
@@ -43,7 +45,7 @@ void TrailRenderer::Update(float dt)
         first = (first + 1) % capacity;
         --count;
     }
-    points[static_cast<std::size_t>((first + count) % capacity)] = {here, 0};
+    points[static_cast<std::size_t>((first + count) % capacity)] = {here, clock};
     ++count;
 }
 

@@ -40,7 +40,11 @@ public:
     void Clear();
     // Samples oldest first; the ribbon also runs to the node's current position while emitting.
     int PointCount() const { return count; }
-    const Point& PointAt(int i) const { return points[static_cast<std::size_t>((first + i) % capacity)]; }
+    Point PointAt(int i) const
+    {
+        const Sample& sample = points[static_cast<std::size_t>((first + i) % capacity)];
+        return {sample.position, static_cast<float>(clock - sample.born)};
+    }
 
 protected:
     void Awake() override;
@@ -50,7 +54,14 @@ protected:
 private:
     void Reserve();
 
-    std::vector<Point> points; // ring buffer of `capacity`
+    // Birth times rather than ages: a step touches only the samples that
+    // expire, not every one of them.
+    struct Sample {
+        Vec3 position;
+        double born = 0;
+    };
+    std::vector<Sample> points; // ring buffer of `capacity`
+    double clock = 0;
     int capacity = 0;
     int first = 0;
     int count = 0;
