@@ -109,9 +109,11 @@ RenderedGame::RenderedGame(int width, int height)
 
     engine::Node& scene = game::LoadStartScene(*world);
     scene.CreateChild("Autopilot")->AddComponent<game::Autopilot>();
-    // The storage start-up's cloud answer comes from a worker thread.
-    for (int i = 0; i < 60 * 30 && !(game::DBMgr::Ins().isInit && game::MainUI::Opened()); ++i) {
-        Frame();
+    // The storage start-up's cloud answer comes from a worker thread. The
+    // frames that wait for it take no game time, so what follows (the
+    // turning model, the coins) is the same picture in every run.
+    for (int i = 0; i < 30'000 && !(game::DBMgr::Ins().isInit && game::MainUI::Opened()); ++i) {
+        loop->Frame(0);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (!game::MainUI::Opened()) throw std::runtime_error("RenderedGame::RenderedGame(): the garage never opened");

@@ -2,6 +2,7 @@
 
 #include "engine/render/Renderer.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace engine {
@@ -27,6 +28,14 @@ void GlMeshCache::Upload(Entry& e, const Mesh& mesh)
         throw RenderError(std::string("GlRenderer::Render(): ") + error.what());
     }
     scratch.resize(mesh.positions.size());
+    Vec3 lo{0, 0, 0}, hi{0, 0, 0};
+    if (!mesh.positions.empty()) lo = hi = mesh.positions[0];
+    for (const Vec3& p : mesh.positions) {
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    }
+    e.boundsMin = lo;
+    e.boundsMax = hi;
     for (std::size_t i = 0; i < mesh.positions.size(); ++i)
         scratch[i].Set(mesh.positions[i], mesh.normals.empty() ? Vec3::Up() : mesh.normals[i], mesh.uvs.empty() ? Vec2{} : mesh.uvs[i],
                        mesh.colors.empty() ? Color::White() : mesh.colors[i]);
@@ -63,7 +72,7 @@ GlMeshCache::Gpu GlMeshCache::Get(const Mesh& mesh)
         }
     }
     e.lastUsed = frame;
-    return {e.vao, e.indexCount};
+    return {e.vao, e.indexCount, e.boundsMin, e.boundsMax};
 }
 
 void GlMeshCache::EndFrame(std::int64_t maxIdleFrames)

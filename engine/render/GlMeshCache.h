@@ -18,6 +18,8 @@ public:
     struct Gpu {
         GLuint vao = 0;
         GLsizei indexCount = 0;
+        // The mesh's box in its own space, for culling what no camera sees.
+        Vec3 boundsMin, boundsMax;
     };
 
     GlMeshCache() { entries.reserve(256); }
@@ -41,6 +43,7 @@ private:
     struct Entry {
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei indexCount = 0;
+        Vec3 boundsMin, boundsMax;
         std::uint32_t version = 0;
         std::int64_t lastUsed = 0;
     };

@@ -4,9 +4,8 @@
 #include "engine/graphics/ImageIO.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlMeshCache.h"
+#include "engine/render/GlMeshPrograms.h"
 #include "engine/render/GlParticlePass.h"
-#include "engine/render/GlProgram.h"
-#include "engine/render/GlShaders.h"
 #include "engine/render/GlTextureCache.h"
 #include "engine/render/GlTrailPass.h"
 #include "engine/render/GlUiPass.h"
@@ -46,6 +45,30 @@ void NormalMatrix(const Mat4& world, float out[9])
 
 Vec3 Translation(const Mat4& m) { return {m.m[12], m.m[13], m.m[14]}; }
 
+// True when the box, mapped by mvp, lies wholly beyond one side of the view
+// volume. Conservative: a box that crosses a corner of the volume is kept.
+bool OutsideView(const Mat4& mvp, Vec3 lo, Vec3 hi)
+{
+    const float* m = mvp.m;
+    int outside[6] = {0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 8; ++i) {
+        const float x = (i & 1) ? hi.x : lo.x, y = (i & 2) ? hi.y : lo.y, z = (i & 4) ? hi.z : lo.z;
+        const float cx = m[0] * x + m[4] * y + m[8] * z + m[12];
+        const float cy = m[1] * x + m[5] * y + m[9] * z + m[13];
+        const float cz = m[2] * x + m[6] * y + m[10] * z + m[14];
+        const float cw = m[3] * x + m[7] * y + m[11] * z + m[15];
+        outside[0] += cx < -cw;
+        outside[1] += cx > cw;
+        outside[2] += cy < -cw;
+        outside[3] += cy > cw;
+        outside[4] += cz < -cw;
+        outside[5] += cz > cw;
+    }
+    for (int n : outside)
+        if (n == 8) return true;
+    return false;
+}
+
 bool CoversAll(const ViewportRect& r) { return r.x <= 0 && r.y <= 0 && r.x + r.w >= 1 && r.y + r.h >= 1; }
 
 const char* GlErrorName(GLenum e)
@@ -65,15 +88,13 @@ const char* GlErrorName(GLenum e)
 struct GlRenderer::Impl {
     Impl();
     void RenderCamera(const RenderQueue::CameraItem& cam, int screenWidth, int screenHeight);
-    void DrawMesh(const RenderQueue::Item<MeshRenderer>& item, const Mat4& viewProjection);
-    void UseMeshProgram();
+    // False when the mesh lies outside the view and was not drawn.
+    bool DrawMesh(const RenderQueue::Item<MeshRenderer>& item, const Mat4& viewProjection);
+    void ForgetBindings();
     void SetBlend(BlendMode mode);
     void CheckErrors();
 
-    GlProgram mesh;
-    struct {
-        GLint mvp, normalMatrix, texture, color, lit, blend, toLight, lightColor, ambient;
-    } mu{};
+    GlMeshPrograms programs;
     GlTextureCache textures;
     GlMeshCache meshes;
     GlUiPass ui;
@@ -82,12 +103,11 @@ struct GlRenderer::Impl {
     RenderQueue queue;
     std::vector<Transparent> transparent;
     std::vector<bool> trailVisible;
-    // What the mesh program was last given, so a run of similar draws skips
-    // the calls; reset whenever another pass may have changed the bindings.
+    // What was last bound for meshes, so a run of similar draws skips the
+    // calls; forgotten whenever another pass may have changed the bindings.
     struct {
         GLuint vao = 0, texture = 0;
-        int cull = -1, lit = -1, blend = -1;
-        Color color{-1, -1, -1, -1};
+        int cull = -1;
     } bound;
     RenderStats stats;
     std::int64_t frame = 0;
@@ -95,17 +115,10 @@ struct GlRenderer::Impl {
     bool warnedGlError = false;
 };
 
-GlRenderer::Impl::Impl() : mesh("mesh", glsl::kMeshVertex, glsl::kMeshFragment)
+GlRenderer::Impl::Impl()
 {
-    mu.mvp = mesh.Uniform("uMvp");
-    mu.normalMatrix = mesh.Uniform("uNormalMatrix");
-    mu.texture = mesh.Uniform("uTexture");
-    mu.color = mesh.Uniform("uColor");
-    mu.lit = mesh.Uniform("uLit");
-    mu.blend = mesh.Uniform("uBlend");
-    mu.toLight = mesh.Uniform("uToLight");
-    mu.lightColor = mesh.Uniform("uLightColor");
-    mu.ambient = mesh.Uniform("uAmbient");
+    // The common case is built now, so a broken driver shows at start-up.
+    programs.Use({});
     transparent.reserve(1024);
     trailVisible.reserve(64);
 }
@@ -121,10 +134,9 @@ void GlRenderer::Impl::CheckErrors()
     }
 }
 
-void GlRenderer::Impl::UseMeshProgram()
+void GlRenderer::Impl::ForgetBindings()
 {
-    glUseProgram(mesh.Id());
-    glUniform1i(mu.texture, 0);
+    programs.Forget();
     glActiveTexture(GL_TEXTURE0);
     bound.vao = bound.texture = 0;
     bound.cull = -1;
@@ -141,31 +153,27 @@ void GlRenderer::Impl::SetBlend(BlendMode mode)
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-void GlRenderer::Impl::DrawMesh(const RenderQueue::Item<MeshRenderer>& item, const Mat4& viewProjection)
+bool GlRenderer::Impl::DrawMesh(const RenderQueue::Item<MeshRenderer>& item, const Mat4& viewProjection)
 {
     const MeshRenderer& r = *item.component;
     const GlMeshCache::Gpu gpu = meshes.Get(*r.mesh);
-    if (gpu.indexCount == 0) return;
-    const Material& m = r.material;
+    if (gpu.indexCount == 0) return true;
     const Mat4 mvp = viewProjection * item.world;
+    // Off-screen floors of a long track would otherwise cost their vertices
+    // and their setup on the main thread every frame.
+    if (OutsideView(mvp, gpu.boundsMin, gpu.boundsMax)) {
+        ++stats.culled;
+        return false;
+    }
+    const Material& m = r.material;
     float normal[9];
     NormalMatrix(item.world, normal);
-    glUniformMatrix4fv(mu.mvp, 1, GL_FALSE, mvp.m);
-    glUniformMatrix3fv(mu.normalMatrix, 1, GL_FALSE, normal);
-    if (!(bound.color == m.color)) {
-        bound.color = m.color;
-        glUniform4f(mu.color, m.color.r, m.color.g, m.color.b, m.color.a);
-    }
-    if (bound.lit != (m.lit ? 1 : 0)) {
-        bound.lit = m.lit ? 1 : 0;
-        glUniform1i(mu.lit, bound.lit);
-    }
-    if (bound.blend != static_cast<int>(m.blend)) {
-        bound.blend = static_cast<int>(m.blend);
-        glUniform1i(mu.blend, bound.blend);
-    }
-    const GLuint texture = textures.Get(m.texture).id;
-    if (bound.texture != texture) {
+    programs.Use(GlMeshPrograms::For(m));
+    programs.SetTransform(mvp, normal);
+    programs.SetColor(m.color);
+    programs.SetLit(m.lit);
+    const GLuint texture = m.texture ? textures.Get(m.texture).id : 0;
+    if (texture && bound.texture != texture) {
         bound.texture = texture;
         glBindTexture(GL_TEXTURE_2D, texture);
     }
@@ -182,6 +190,7 @@ void GlRenderer::Impl::DrawMesh(const RenderQueue::Item<MeshRenderer>& item, con
     ++stats.drawCalls;
     ++stats.meshes;
     stats.triangles += gpu.indexCount / 3;
+    return true;
 }
 
 void GlRenderer::Impl::RenderCamera(const RenderQueue::CameraItem& item, int screenWidth, int screenHeight)
@@ -229,17 +238,13 @@ void GlRenderer::Impl::RenderCamera(const RenderQueue::CameraItem& item, int scr
     const Mat4 viewProjection = cam.ProjectionMatrix(static_cast<float>(pw) / static_cast<float>(ph)) * view;
     const Vec3 forward = item.rotation * Vec3::Forward();
 
-    UseMeshProgram();
+    ForgetBindings();
     if (queue.light) {
         const Light& l = *queue.light;
-        const Vec3 toLight = (-queue.lightForward).Normalized();
-        glUniform3f(mu.toLight, toLight.x, toLight.y, toLight.z);
-        glUniform3f(mu.lightColor, l.color.r * l.intensity, l.color.g * l.intensity, l.color.b * l.intensity);
-        glUniform3f(mu.ambient, l.ambient.r, l.ambient.g, l.ambient.b);
+        programs.SetLight((-queue.lightForward).Normalized(), {l.color.r * l.intensity, l.color.g * l.intensity, l.color.b * l.intensity},
+                          {l.ambient.r, l.ambient.g, l.ambient.b});
     } else {
-        glUniform3f(mu.toLight, 0, 1, 0);
-        glUniform3f(mu.lightColor, 0, 0, 0);
-        glUniform3f(mu.ambient, 1, 1, 1);
+        programs.SetLight({0, 1, 0}, {0, 0, 0}, {1, 1, 1});
     }
 
     // Opaque first, in scene order, writing depth.
@@ -284,31 +289,29 @@ void GlRenderer::Impl::RenderCamera(const RenderQueue::CameraItem& item, int scr
     for (const Transparent& t : transparent) {
         switch (t.kind) {
         case DrawKind::Mesh:
-            UseMeshProgram();
             SetBlend(queue.meshes[t.index].component->material.blend);
             DrawMesh(queue.meshes[t.index], viewProjection);
             break;
         case DrawKind::Particles:
             SetBlend(BlendMode::Transparent);
             particles.Draw(queue, t.index, viewProjection, right, up, textures);
+            ForgetBindings();
             ++stats.drawCalls;
             stats.particles += particles.Count(t.index);
             break;
         case DrawKind::Trail: {
             const Material& m = queue.trails[t.index].component->material;
-            UseMeshProgram();
-            SetBlend(m.blend == BlendMode::Opaque ? BlendMode::Transparent : m.blend);
+            const BlendMode blend = m.blend == BlendMode::Additive ? BlendMode::Additive : BlendMode::Transparent;
+            SetBlend(blend);
             const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-            glUniformMatrix4fv(mu.mvp, 1, GL_FALSE, viewProjection.m);
-            glUniformMatrix3fv(mu.normalMatrix, 1, GL_FALSE, identity);
-            glUniform4f(mu.color, m.color.r, m.color.g, m.color.b, m.color.a);
-            glUniform1i(mu.lit, 0);
-            glUniform1i(mu.blend, m.blend == BlendMode::Additive ? 2 : 1);
-            glBindTexture(GL_TEXTURE_2D, textures.Get(m.texture).id);
+            programs.Use({m.texture != nullptr, blend, false});
+            programs.SetTransform(viewProjection, identity);
+            programs.SetColor(m.color);
+            programs.SetLit(false);
+            if (m.texture) glBindTexture(GL_TEXTURE_2D, textures.Get(m.texture).id);
             glDisable(GL_CULL_FACE);
             trails.Draw(t.index);
-            bound.lit = bound.blend = -1;
-            bound.color = {-1, -1, -1, -1};
+            ForgetBindings();
             ++stats.drawCalls;
             ++stats.trails;
             break;
@@ -360,6 +363,7 @@ void GlRenderer::Render(const Scene& scene, const UiDrawList& uiList, int width,
     d.queue.Collect(scene);
     d.particles.Pack(d.queue);
     d.bound = {};
+    d.programs.Forget();
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);

@@ -10,8 +10,20 @@
 
 namespace engine::glsl {
 
+// Meshes and trails come in variants, built from one source with a line of
+// defines after the version line (see GlMeshPrograms): TEXTURED (0: the
+// material has no picture, so nothing is sampled), BLEND (0 opaque, 1
+// transparent, 2 additive) and TWO_SIDED (lit back faces get their own
+// light). llvmpipe runs both sides of every branch for every pixel, so a
+// choice made per draw is a variant, not an if.
+//
+// Light is worked out per vertex. The meshes are flat-shaded boxes and
+// wedges whose faces have one normal, where that is exactly the per-pixel
+// result; it takes a normalisation and a dot product out of every pixel.
+inline constexpr const char* kMeshVersion = "#version 300 es\n";
+
 // Vertex layout shared by meshes and trails: position 0, normal 1, uv 2, colour 3.
-inline constexpr const char* kMeshVertex = R"(#version 300 es
+inline constexpr const char* kMeshVertexBody = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -19,39 +31,63 @@ layout(location = 3) in vec4 aColor;
 uniform mat4 uMvp;
 uniform mat3 uNormalMatrix;
 uniform vec4 uColor;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-    gl_Position = uMvp * vec4(aPosition, 1.0);
-    vNormal = uNormalMatrix * aNormal;
-    vUv = aUv;
-    vColor = aColor * uColor;
-}
-)";
-
-// uBlend: 0 opaque, 1 transparent, 2 additive.
-inline constexpr const char* kMeshFragment = R"(#version 300 es
-precision mediump float;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-uniform sampler2D uTexture;
 uniform int uLit;
-uniform int uBlend;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
+out vec4 vColor;
+#if TEXTURED
+out vec2 vUv;
+#endif
+#if TWO_SIDED
+out vec3 vBackColor;
+#endif
+void main() {
+    gl_Position = uMvp * vec4(aPosition, 1.0);
+    vec4 c = aColor * uColor;
+    vColor = c;
+#if TWO_SIDED
+    vBackColor = c.rgb;
+#endif
+    if (uLit != 0) {
+        vec3 n = normalize(uNormalMatrix * aNormal);
+        vColor.rgb = c.rgb * (uAmbient + uLightColor * max(dot(n, uToLight), 0.0));
+#if TWO_SIDED
+        vBackColor = c.rgb * (uAmbient + uLightColor * max(dot(-n, uToLight), 0.0));
+#endif
+    }
+#if TEXTURED
+    vUv = aUv;
+#endif
+}
+)";
+
+inline constexpr const char* kMeshFragmentBody = R"(
+precision mediump float;
+in vec4 vColor;
+#if TEXTURED
+in vec2 vUv;
+uniform sampler2D uTexture;
+#endif
+#if TWO_SIDED
+in vec3 vBackColor;
+#endif
 out vec4 fragColor;
 void main() {
-    vec4 c = texture(uTexture, vUv) * vColor;
-    if (uLit != 0) {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        c.rgb *= uAmbient + uLightColor * max(dot(n, uToLight), 0.0);
-    }
-    if (uBlend == 0) fragColor = vec4(c.rgb, 1.0);
-    else fragColor = vec4(c.rgb * c.a, uBlend == 1 ? c.a : 0.0);
+    vec4 c = vColor;
+#if TWO_SIDED
+    if (!gl_FrontFacing) c.rgb = vBackColor;
+#endif
+#if TEXTURED
+    c *= texture(uTexture, vUv);
+#endif
+#if BLEND == 0
+    fragColor = vec4(c.rgb, 1.0);
+#elif BLEND == 1
+    fragColor = vec4(c.rgb * c.a, c.a);
+#else
+    fragColor = vec4(c.rgb * c.a, 0.0);
+#endif
 }
 )";
 
@@ -89,7 +125,8 @@ void main() {
 }
 )";
 
-// UI: positions in drawable pixels, origin top-left.
+// UI: positions in drawable pixels, origin top-left. The colour leaves the
+// vertex stage premultiplied.
 inline constexpr const char* kUiVertex = R"(#version 300 es
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
@@ -100,30 +137,38 @@ out vec4 vColor;
 void main() {
     gl_Position = vec4(aPosition.x / uScreen.x * 2.0 - 1.0, 1.0 - aPosition.y / uScreen.y * 2.0, 0.0, 1.0);
     vUv = aUv;
-    vColor = aColor;
+    vColor = vec4(aColor.rgb * aColor.a, aColor.a);
 }
 )";
 
 // A uv below zero marks a plain-colour quad, so it can join the draw call of
 // whatever picture comes before or after it. The picture is sampled either
-// way, outside the branch, where its mip level is well defined.
+// way, where its mip level is well defined, and the choice is a select, not
+// a branch. Straight-alpha pictures are premultiplied here; render targets
+// (kUiPremultipliedFragment) already are.
 inline constexpr const char* kUiFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
-uniform int uPremultiplied;
 out vec4 fragColor;
 void main() {
     vec4 t = texture(uTexture, vUv);
-    if (vUv.x < -0.5) {
-        fragColor = vec4(vColor.rgb * vColor.a, vColor.a);
-    } else if (uPremultiplied != 0) {
-        fragColor = vec4(t.rgb * vColor.rgb * vColor.a, t.a * vColor.a);
-    } else {
-        vec4 c = t * vColor;
-        fragColor = vec4(c.rgb * c.a, c.a);
-    }
+    t = vUv.x < -0.5 ? vec4(1.0) : vec4(t.rgb * t.a, t.a);
+    fragColor = t * vColor;
+}
+)";
+
+inline constexpr const char* kUiPremultipliedFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    vec4 t = texture(uTexture, vUv);
+    t = vUv.x < -0.5 ? vec4(1.0) : t;
+    fragColor = t * vColor;
 }
 )";
 

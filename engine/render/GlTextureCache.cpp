@@ -24,6 +24,14 @@ GLuint MakeTexture(int w, int h, const void* pixels, bool mipmaps)
     return id;
 }
 
+bool AllOpaque(const Image& image)
+{
+    const std::size_t n = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4;
+    for (std::size_t i = 3; i < n; i += 4)
+        if (image.pixels[i] != 255) return false;
+    return true;
+}
+
 bool HasPixels(const Image& image)
 {
     return image.width > 0 && image.height > 0 && image.pixels.size() >= static_cast<std::size_t>(image.width) * image.height * 4;
@@ -83,23 +91,24 @@ void GlTextureCache::Upload(Entry& e, const Image& image)
     e.width = image.width;
     e.height = image.height;
     e.version = image.version;
+    e.opaque = AllOpaque(image);
     ++uploads;
 }
 
 GlTexture GlTextureCache::Get(const Image* image)
 {
-    if (!image) return {white, false, false};
+    if (!image) return {white, false, false, true, 1, 1};
     auto it = entries.find(image);
     if (it != entries.end() && it->second.target) {
         it->second.lastUsed = frame;
-        return {it->second.texture, true, true};
+        return {it->second.texture, true, true, false, it->second.width, it->second.height};
     }
-    if (!HasPixels(*image)) return {clear, false, false};
+    if (!HasPixels(*image)) return {clear, false, false, false, 1, 1};
     if (it == entries.end()) it = entries.emplace(image, Entry{}).first;
     Entry& e = it->second;
     if (!e.texture || e.version != image->version || e.width != image->width || e.height != image->height) Upload(e, *image);
     e.lastUsed = frame;
-    return {e.texture, false, false};
+    return {e.texture, false, false, e.opaque, e.width, e.height};
 }
 
 GLuint GlTextureCache::Target(const Image& image)

@@ -19,6 +19,11 @@ struct GlTexture {
     // Render targets hold premultiplied colour, rows bottom first.
     bool premultiplied = false;
     bool flipV = false;
+    // Every pixel has alpha 255 (so drawing it needs no blending).
+    bool opaque = false;
+    // Size in pixels, for telling how much a quad shrinks it.
+    int width = 0;
+    int height = 0;
 };
 
 class GlTextureCache {
@@ -57,6 +62,7 @@ private:
         int width = 0;
         int height = 0;
         bool target = false;
+        bool opaque = false;
         std::int64_t lastUsed = 0;
     };
     static void Free(Entry& e);

@@ -11,6 +11,24 @@ namespace {
 
 std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(Clamp01(v) * 255.0f + 0.5f); }
 
+// A quad drawn at less than this fraction of its picture's size along an
+// edge is sampled through the mip levels; above it the full-size level alone
+// looks the same (and is a third of the work on llvmpipe).
+constexpr float kMinifiedScale = 0.7f;
+
+float Length(Vec2 a, Vec2 b) { return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y)); }
+
+bool Minified(const UiQuad& q, const GlTexture& tex)
+{
+    const Vec2 size{static_cast<float>(tex.width), static_cast<float>(tex.height)};
+    auto shrinks = [&](int a, int b) {
+        const Vec2 du{(q.uv[b].x - q.uv[a].x) * size.x, (q.uv[b].y - q.uv[a].y) * size.y};
+        const float texels = std::sqrt(du.x * du.x + du.y * du.y);
+        return texels > 0 && Length(q.corners[a], q.corners[b]) < kMinifiedScale * texels;
+    };
+    return shrinks(0, 1) || shrinks(0, 3);
+}
+
 bool SameClip(const UiRect& a, const UiRect& b)
 {
     if (a.w <= 0 && b.w <= 0) return true;
@@ -19,11 +37,24 @@ bool SameClip(const UiRect& a, const UiRect& b)
 
 } // namespace
 
-GlUiPass::GlUiPass() : program("ui", glsl::kUiVertex, glsl::kUiFragment)
+GlUiPass::Program GlUiPass::Build(const char* name, const char* fragment)
 {
-    uScreen = program.Uniform("uScreen");
-    uTexture = program.Uniform("uTexture");
-    uPremultiplied = program.Uniform("uPremultiplied");
+    Program p;
+    p.program = GlProgram(name, glsl::kUiVertex, fragment);
+    p.uScreen = p.program.Uniform("uScreen");
+    p.uTexture = p.program.Uniform("uTexture");
+    glUseProgram(p.program.Id());
+    glUniform1i(p.uTexture, 0);
+    return p;
+}
+
+GlUiPass::GlUiPass() : straight(Build("ui", glsl::kUiFragment)), premultiplied(Build("ui (premultiplied)", glsl::kUiPremultipliedFragment))
+{
+    glGenSamplers(1, &fullSizeSampler);
+    glSamplerParameteri(fullSizeSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(fullSizeSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(fullSizeSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(fullSizeSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glGenVertexArrays(1, &vao);
     glGenBuffers(1, &indexBuffer);
     glBindVertexArray(vao);
@@ -44,6 +75,7 @@ GlUiPass::GlUiPass() : program("ui", glsl::kUiVertex, glsl::kUiFragment)
 
 GlUiPass::~GlUiPass()
 {
+    glDeleteSamplers(1, &fullSizeSampler);
     glDeleteVertexArrays(1, &vao);
     glDeleteBuffers(1, &indexBuffer);
 }
@@ -72,6 +104,8 @@ int GlUiPass::Draw(const UiDrawList& list, GlTextureCache& textures, int width, 
     scratch.clear();
     batches.clear();
     for (const UiQuad& q : list.quads) {
+        // Premultiplied, a quad of alpha 0 adds nothing and keeps what is behind.
+        if (q.color.a <= 0) continue;
         const bool plain = q.image == nullptr;
         const GlTexture tex = plain ? GlTexture{} : textures.Get(q.image);
         // A plain quad fits any batch with its clip; a picture fits a batch of
@@ -86,12 +120,15 @@ int GlUiPass::Draw(const UiDrawList& list, GlTextureCache& textures, int width, 
             open->texture = tex;
         }
         ++open->quadCount;
+        if (!plain && !open->minified) open->minified = Minified(q, tex);
+        if (q.color.a < 1 || (!plain && !tex.opaque)) open->opaque = false;
         const std::uint8_t c[4] = {Byte(q.color.r), Byte(q.color.g), Byte(q.color.b), Byte(q.color.a)};
         for (int k = 0; k < 4; ++k) {
             const Vec2 uv = plain ? Vec2{-1, -1} : Vec2{q.uv[k].x, tex.flipV ? 1 - q.uv[k].y : q.uv[k].y};
             scratch.push_back({{q.corners[k].x, q.corners[k].y}, {uv.x, uv.y}, {c[0], c[1], c[2], c[3]}});
         }
     }
+    if (batches.empty()) return 0;
     EnsureIndices(list.quads.size());
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -99,11 +136,14 @@ int GlUiPass::Draw(const UiDrawList& list, GlTextureCache& textures, int width, 
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(program.Id());
-    glUniform2f(uScreen, static_cast<float>(width), static_cast<float>(height));
-    glUniform1i(uTexture, 0);
+    for (const Program* p : {&straight, &premultiplied}) {
+        glUseProgram(p->program.Id());
+        glUniform2f(p->uScreen, static_cast<float>(width), static_cast<float>(height));
+    }
+    const Program* current = nullptr;
+    int blending = -1;
+    int sampler = -1;
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao);
     vertices.Fill(scratch.data(), scratch.size() * sizeof(Vertex));
@@ -122,13 +162,27 @@ int GlUiPass::Draw(const UiDrawList& list, GlTextureCache& textures, int width, 
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
+        const Program* wanted = b.texture.premultiplied ? &premultiplied : &straight;
+        if (wanted != current) {
+            current = wanted;
+            glUseProgram(current->program.Id());
+        }
+        if (blending != (b.opaque ? 0 : 1)) {
+            blending = b.opaque ? 0 : 1;
+            if (blending) glEnable(GL_BLEND);
+            else glDisable(GL_BLEND);
+        }
+        if (sampler != (b.minified ? 0 : 1)) {
+            sampler = b.minified ? 0 : 1;
+            glBindSampler(0, sampler ? fullSizeSampler : 0);
+        }
         glBindTexture(GL_TEXTURE_2D, b.texture.id ? b.texture.id : textures.White());
-        glUniform1i(uPremultiplied, b.texture.premultiplied ? 1 : 0);
         glDrawElements(GL_TRIANGLES, b.quadCount * 6, GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(static_cast<std::size_t>(b.firstQuad) * 6 * sizeof(std::uint32_t)));
         ++draws;
     }
     glDisable(GL_SCISSOR_TEST);
+    glBindSampler(0, 0);
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     return draws;

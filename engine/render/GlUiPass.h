@@ -1,7 +1,11 @@
 #pragma once
 // Draws the UI's quads over the whole drawable, in list order (renderer-
 // internal). Consecutive quads with the same picture and clip rect go out
-// in one draw call; clip rects become scissor boxes.
+// in one draw call; clip rects become scissor boxes. On a software
+// rasteriser the UI's cost is its pixels, so each call does no more per
+// pixel than it must: pictures that are not shrunk much are sampled from
+// their full-size level only, calls whose quads are all opaque do not
+// blend, and quads of no opacity are not drawn.
 
 #include "engine/graphics/UiDrawList.h"
 #include "engine/render/GlProgram.h"
@@ -34,11 +38,22 @@ private:
         UiRect clip;
         int firstQuad = 0;
         int quadCount = 0;
+        // Some quad shows its picture at well under its size: sample the mip levels.
+        bool minified = false;
+        // Every quad covers what is behind it.
+        bool opaque = true;
     };
+    struct Program {
+        GlProgram program;
+        GLint uScreen = -1, uTexture = -1;
+    };
+    static Program Build(const char* name, const char* fragment);
     void EnsureIndices(std::size_t quads);
 
-    GlProgram program;
-    GLint uScreen = -1, uTexture = -1, uPremultiplied = -1;
+    Program straight;
+    Program premultiplied;
+    // Bilinear from the full-size level, whatever the picture's own filter.
+    GLuint fullSizeSampler = 0;
     GLuint vao = 0;
     GlStreamBuffer vertices;
     GLuint indexBuffer = 0;

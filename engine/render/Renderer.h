@@ -23,6 +23,8 @@ struct RenderStats {
     int cameras = 0;
     int drawCalls = 0;
     int meshes = 0;
+    // Meshes left out because they lay wholly outside their camera's view.
+    int culled = 0;
     int triangles = 0;
     int particles = 0;
     int trails = 0;
