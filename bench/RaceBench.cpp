@@ -148,20 +148,20 @@ double Percentile(std::vector<float>& values, double q)
     return values[static_cast<std::size_t>(k)];
 }
 
-// The reference is Bullet's own step inside the same frames: the same
-// world in the same state, so the ratio is what the engine and the game add
-// around the physics (following nodes, contacts, every component's step, UI).
+// The reference is Bullet's own step in the same race: a second pass over
+// as many frames of the same stage, car and autopilot times only what Bullet
+// does inside each frame (timing it in the first pass would add the clock's
+// cost to the frame). The ratio is what the engine and the game add around
+// the physics: following nodes, contacts, every component's step, the UI.
 void BM_RaceFrame(benchmark::State& state)
 {
     Race race;
     race.Start();
     // Warm: a few seconds in, past the first corners.
     for (int i = 0; i < 300; ++i) race.Frame();
-    engine::PhysicsWorld& physics = *engine::PhysicsWorld::Find();
     long long frameAllocations = 0;
     long long frames = 0;
     double frameSeconds = 0;
-    double bulletSeconds = 0;
     std::vector<float> frameMicros;
     frameMicros.reserve(static_cast<std::size_t>(state.max_iterations));
     for (auto _ : state) {
@@ -173,24 +173,49 @@ void BM_RaceFrame(benchmark::State& state)
             state.ResumeTiming();
         }
         const long long allocationsBefore = bench::allocations.load();
-        const double bulletBefore = physics.BulletStepSeconds();
         const auto start = std::chrono::steady_clock::now();
         race.Frame();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         frameSeconds += seconds;
         frameMicros.push_back(static_cast<float>(seconds * 1e6));
-        bulletSeconds += physics.BulletStepSeconds() - bulletBefore;
         frameAllocations += bench::allocations.load() - allocationsBefore;
         ++frames;
     }
+
+    race.End();
+    race.Start();
+    for (int i = 0; i < 300; ++i) race.Frame();
+    std::vector<float> bulletMicros;
+    bulletMicros.reserve(frameMicros.size());
+    double bulletSeconds = 0;
+    for (long long i = 0; i < frames; ++i) {
+        if (!race.Live()) {
+            race.End();
+            race.Start();
+        }
+        engine::PhysicsWorld& now = *engine::PhysicsWorld::Find();
+        now.TimeBulletSteps(true);
+        const double before = now.BulletStepSeconds();
+        race.Frame();
+        const double seconds = now.BulletStepSeconds() - before;
+        now.TimeBulletSteps(false);
+        bulletSeconds += seconds;
+        bulletMicros.push_back(static_cast<float>(seconds * 1e6));
+    }
+
     const double n = static_cast<double>(frames ? frames : 1);
     state.counters["allocs/frame"] = static_cast<double>(frameAllocations) / n;
+    // The ratio weighs all the work: total frame time over total Bullet
+    // time (Bullet's cost is skewed, a frame with new contacts costs more,
+    // so a ratio of medians would flatter neither side fairly).
     state.counters["median_us"] = Percentile(frameMicros, 0.5);
     state.counters["p99_us"] = Percentile(frameMicros, 0.99);
+    state.counters["mean_us"] = frameSeconds / n * 1e6;
+    state.counters["bullet_median_us"] = Percentile(bulletMicros, 0.5);
     state.counters["bullet_us"] = bulletSeconds / n * 1e6;
     state.counters["x_bullet"] = bulletSeconds > 0 ? frameSeconds / bulletSeconds : 0;
     state.counters["stage"] = race.stage;
-    state.counters["bodies"] = static_cast<double>(physics.BodyCount());
+    state.counters["bodies"] = static_cast<double>(engine::PhysicsWorld::Find()->BodyCount());
     race.End();
     state.SetItemsProcessed(state.iterations());
 }

@@ -6,12 +6,16 @@ void MainThreadQueue::Post(std::function<void()> fn)
 {
     std::lock_guard lock(mutex);
     queued.push_back(std::move(fn));
+    pending.store(true, std::memory_order_release);
 }
 
 std::size_t MainThreadQueue::Drain()
 {
+    // Most frames nothing came in: no lock for them.
+    if (!pending.load(std::memory_order_acquire)) return 0;
     {
         std::lock_guard lock(mutex);
+        pending.store(false, std::memory_order_relaxed);
         if (queued.empty()) return 0;
         running.swap(queued);
     }

@@ -2,6 +2,7 @@
 // Continuations posted from worker threads (cloud answers, ad network
 // events), run on the main thread at a fixed point of the frame.
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -25,6 +26,7 @@ public:
 
 private:
     mutable std::mutex mutex;
+    std::atomic<bool> pending{false};
     std::vector<std::function<void()>> queued;
     std::vector<std::function<void()>> running;
 };

@@ -37,6 +37,7 @@ void Scheduler::Advance(float scaledDt)
             ++it;
         }
     }
+    if (due.empty()) return;
     std::stable_sort(due.begin(), due.end(), [](const Call& a, const Call& b) {
         return a.remaining != b.remaining ? a.remaining < b.remaining : a.order < b.order;
     });

@@ -481,9 +481,13 @@ void BulletWorld::StepOnce(float dt)
 {
     // Variable step of exactly dt: the caller does the fixed stepping, so
     // forces are cleared after each step and contacts are read after each.
-    const auto start = std::chrono::steady_clock::now();
-    dynamics->stepSimulation(dt, 0, dt);
-    bulletSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (timingBullet) {
+        const auto start = std::chrono::steady_clock::now();
+        dynamics->stepSimulation(dt, 0, dt);
+        bulletSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    } else {
+        dynamics->stepSimulation(dt, 0, dt);
+    }
     contacts.Update(*dispatcher, rules);
 }
 

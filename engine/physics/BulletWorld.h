@@ -54,8 +54,9 @@ public:
     // and clears it.
     void FollowNodes(Scene& scene);
     void StepOnce(float dt);
-    // Wall time spent inside Bullet's own step so far.
+    // Wall time spent inside Bullet's own step while timing was on.
     double BulletSeconds() const { return bulletSeconds; }
+    void TimeBullet(bool on) { timingBullet = on; }
     void WriteNodes();
     void Deliver();
 
@@ -102,6 +103,7 @@ private:
     std::vector<std::pair<const Node*, std::uint32_t>> staticsByNode;
     bool watchDirty = true;
     double bulletSeconds = 0;
+    bool timingBullet = false;
     void CheckStatic(StaticWatch& s);
 
     PairRules rules;

@@ -68,6 +68,8 @@ std::uint64_t PhysicsWorld::BulletAllocationCount() { return physics_detail::Hea
 
 double PhysicsWorld::BulletStepSeconds() const { return impl->BulletSeconds(); }
 
+void PhysicsWorld::TimeBulletSteps(bool on) { impl->TimeBullet(on); }
+
 void PhysicsWorld::Step(float scaledDt, float /*unscaledDt*/)
 {
     if (!(scaledDt > 0) || !(fixedDeltaTime > 0)) return;

@@ -75,9 +75,11 @@ public:
     // and benchmarks that check a warm step allocates nothing.
     static std::uint64_t BulletAllocationCount();
     // Wall time this world has spent inside Bullet's own step (collision
-    // detection, solver, integration), for benchmarks that weigh what the
-    // engine and the game add around it.
+    // detection, solver, integration) while timing it was on, for benchmarks
+    // that weigh what the engine and the game add around it. Off by default:
+    // reading the clock is not free.
     double BulletStepSeconds() const;
+    void TimeBulletSteps(bool on);
 
 private:
     friend class Collider;

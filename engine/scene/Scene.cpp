@@ -111,6 +111,7 @@ void Scene::Deactivate(Component& c)
 {
     if (!c.live) return;
     c.live = false;
+    runningStale = true;
     ++structureStamp;
     c.OnDisable();
 }
@@ -153,10 +154,12 @@ void Scene::Destroy(Component& component)
     if (component.destroyed) return;
     component.destroyed = true;
     pendingComponentDestroy.push_back(&component);
+    runningStale = true;
 }
 
 void Scene::MarkDestroyed(Node& node)
 {
+    runningStale = true;
     ForEachInSubtree(node, [](Node& n) {
         n.destroyed = true;
         for (auto& c : n.components) c->destroyed = true;
@@ -179,7 +182,10 @@ void Scene::Update(float dt)
     starting.erase(starting.begin(), starting.begin() + static_cast<std::ptrdiff_t>(due));
     for (std::size_t i = 0; i < running.size(); ++i) {
         Component* c = running[i];
-        if (c->live && c->started && !c->destroyed) c->Update(dt);
+        if (c->live && c->started && !c->destroyed) {
+            c->Update(dt);
+            if (c->updateIsEmpty) runningStale = true;
+        }
     }
     EndFrame();
 }
@@ -204,6 +210,8 @@ void Scene::MergeJoining()
 
 void Scene::CompactRunning()
 {
+    if (!runningStale) return;
+    runningStale = false;
     std::erase_if(running, [this](Component* c) {
         const bool active = c->live && !c->destroyed;
         if (active && c->started && !c->updateIsEmpty) return false;

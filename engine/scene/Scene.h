@@ -99,6 +99,9 @@ private:
     std::vector<Component*> starting;
     unsigned long long nextSerial = 0;
     unsigned long long structureStamp = 0;
+    // Something in running may have to leave it (switched off, destroyed,
+    // found to have no Update).
+    bool runningStale = false;
     std::vector<Component*> pendingAwake;
     std::vector<Node*> changeLog;
     std::vector<Node*> pendingNodeDestroy;
