@@ -37,17 +37,17 @@ void AddQuad(Mesh& m, Vec3 center, Vec3 n, Vec3 u, float halfU, float halfV)
 
 } // namespace
 
-Mesh MeshBuilder::Box(Vec3 size)
+Mesh MeshBuilder::Box(Vec3 size, unsigned covered)
 {
     Mesh m;
     m.name = "box";
     const Vec3 h = size * 0.5f;
-    AddQuad(m, {0, 0, -h.z}, {0, 0, -1}, {1, 0, 0}, h.x, h.y);
-    AddQuad(m, {0, 0, h.z}, {0, 0, 1}, {-1, 0, 0}, h.x, h.y);
-    AddQuad(m, {h.x, 0, 0}, {1, 0, 0}, {0, 0, 1}, h.z, h.y);
-    AddQuad(m, {-h.x, 0, 0}, {-1, 0, 0}, {0, 0, -1}, h.z, h.y);
-    AddQuad(m, {0, h.y, 0}, {0, 1, 0}, {1, 0, 0}, h.x, h.z);
-    AddQuad(m, {0, -h.y, 0}, {0, -1, 0}, {1, 0, 0}, h.x, h.z);
+    if (!(covered & kBoxBack)) AddQuad(m, {0, 0, -h.z}, {0, 0, -1}, {1, 0, 0}, h.x, h.y);
+    if (!(covered & kBoxFront)) AddQuad(m, {0, 0, h.z}, {0, 0, 1}, {-1, 0, 0}, h.x, h.y);
+    if (!(covered & kBoxRight)) AddQuad(m, {h.x, 0, 0}, {1, 0, 0}, {0, 0, 1}, h.z, h.y);
+    if (!(covered & kBoxLeft)) AddQuad(m, {-h.x, 0, 0}, {-1, 0, 0}, {0, 0, -1}, h.z, h.y);
+    if (!(covered & kBoxTop)) AddQuad(m, {0, h.y, 0}, {0, 1, 0}, {1, 0, 0}, h.x, h.z);
+    if (!(covered & kBoxBottom)) AddQuad(m, {0, -h.y, 0}, {0, -1, 0}, {1, 0, 0}, h.x, h.z);
     return m;
 }
 

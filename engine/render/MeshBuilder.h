@@ -18,9 +18,21 @@ struct MeshPart {
     Color tint = Color::White();
 };
 
+// The faces of a box, as bits: +y top, -y bottom, +x right, -x left, +z front, -z back.
+enum BoxFace : unsigned {
+    kBoxTop = 1u << 0,
+    kBoxBottom = 1u << 1,
+    kBoxRight = 1u << 2,
+    kBoxLeft = 1u << 3,
+    kBoxFront = 1u << 4,
+    kBoxBack = 1u << 5,
+};
+
 struct MeshBuilder {
-    // Size along x, y, z.
-    static Mesh Box(Vec3 size);
+    // Size along x, y, z. Faces in `covered` (BoxFace bits) are left out: a
+    // face that something else always hides costs its pixels every frame
+    // all the same (a slab under a road surface).
+    static Mesh Box(Vec3 size, unsigned covered = 0);
     // A ramp: full height at +z, sloping down to an edge at the bottom of -z.
     static Mesh Wedge(Vec3 size);
     // A flat rectangle at y = 0 facing up, width along x, depth along z.

@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -174,6 +175,27 @@ Vec3 PositiveSize(ObjectReader& r)
     return s;
 }
 
+// "covered": the box faces something else always hides, by name.
+unsigned CoveredFaces(ObjectReader& r)
+{
+    const JsonValue* v = r.Take("covered");
+    if (!v) return 0;
+    if (!v->is_array()) throw Problem(r.Where("covered") + ": expected a list of face names, got " + Shown(*v));
+    static constexpr std::pair<const char*, unsigned> kFaces[] = {{"top", kBoxTop},     {"bottom", kBoxBottom}, {"right", kBoxRight},
+                                                                  {"left", kBoxLeft},   {"front", kBoxFront},   {"back", kBoxBack}};
+    unsigned covered = 0;
+    for (const JsonValue& face : *v) {
+        unsigned bit = 0;
+        if (face.is_string())
+            for (const auto& [name, b] : kFaces)
+                if (face.get<std::string>() == name) bit = b;
+        if (!bit)
+            throw Problem(r.Where("covered") + ": expected \"top\", \"bottom\", \"right\", \"left\", \"front\" or \"back\", got " + Shown(face));
+        covered |= bit;
+    }
+    return covered;
+}
+
 // One primitive: its mesh, and where and in what colour it joins the whole.
 struct Piece {
     Mesh mesh;
@@ -192,7 +214,8 @@ Piece ReadPrimitive(const JsonValue& v, const std::string& where)
     named.Take("shape");
     Piece p;
     if (shape == "box") {
-        p.mesh = MeshBuilder::Box(PositiveSize(named));
+        const Vec3 size = PositiveSize(named);
+        p.mesh = MeshBuilder::Box(size, CoveredFaces(named));
     } else if (shape == "wedge") {
         p.mesh = MeshBuilder::Wedge(PositiveSize(named));
     } else if (shape == "plane") {

@@ -185,6 +185,19 @@ TEST_F(RenderComponentTypesTest, MeshFilesAndPrimitiveListsAreShared)
     EXPECT_NO_THROW(meshA->Validate());
 }
 
+TEST_F(RenderComponentTypesTest, CoveredBoxFacesAreLeftOut)
+{
+    Node& open = One("Open", R"({"type": "MeshRenderer", "primitives": [{"shape": "box", "size": [2, 1, 2], "covered": ["top", "bottom"]}]})");
+    const Mesh& mesh = *open.GetComponent<MeshRenderer>()->mesh;
+    EXPECT_EQ(mesh.TriangleCount(), 8u);
+    for (const Vec3& n : mesh.normals) EXPECT_FLOAT_EQ(n.y, 0);
+    // Still the whole box's extent: the four sides remain.
+    const Bounds b = BoundsOf(mesh);
+    EXPECT_EQ(b.min, (Vec3{-1, -0.5f, -1}));
+    EXPECT_EQ(b.max, (Vec3{1, 0.5f, 1}));
+    EXPECT_NO_THROW(mesh.Validate());
+}
+
 TEST_F(RenderComponentTypesTest, BadEntriesFailNamingThePlace)
 {
     Write("Mesh/BadIndex.json", R"({"positions": [0, 0, 0, 1, 0, 0, 0, 0, 1], "indices": [0, 1, 3]})");
@@ -205,6 +218,11 @@ TEST_F(RenderComponentTypesTest, BadEntriesFailNamingThePlace)
          "property \"primitives\": primitive #1: \"shape\": expected one of"},
         {R"({"type": "MeshRenderer", "primitives": [{"shape": "box", "size": [1, 1]}]})", "primitive #0 (box): \"size\": expected [x, y, z]"},
         {R"({"type": "MeshRenderer", "primitives": [{"shape": "box", "size": [1, 0, 1]}]})", "every side must be above 0"},
+        {R"({"type": "MeshRenderer", "primitives": [{"shape": "box", "size": [1, 1, 1], "covered": ["roof"]}]})",
+         "primitive #0 (box): \"covered\": expected \"top\", \"bottom\""},
+        {R"({"type": "MeshRenderer", "primitives": [{"shape": "box", "size": [1, 1, 1], "covered": "top"}]})", "expected a list of face names"},
+        {R"({"type": "MeshRenderer", "primitives": [{"shape": "wedge", "size": [1, 1, 1], "covered": ["top"]}]})",
+         "primitive #0 (wedge): unknown key \"covered\""},
         {R"({"type": "MeshRenderer", "primitives": [{"shape": "cylinder", "radius": 1, "height": 1, "colour": [1, 0, 0]}]})",
          "primitive #0 (cylinder): unknown key \"colour\""},
         {R"({"type": "MeshRenderer", "primitives": [{"shape": "box", "size": [1, 1, 1], "color": [255, 0, 0]}]})", "colour channels run from 0 to 1"},

@@ -128,7 +128,12 @@ void Slab(Json& prims, float x0, float x1, float z0, float z1, float y = 0)
     const float w = x1 - x0, d = z1 - z0;
     const Vec3 c{(x0 + x1) * 0.5f, 0, (z0 + z1) * 0.5f};
     prims.push_back(Box({w, kSlabTop - kBandBottom, d}, {c.x, y + (kSlabTop + kBandBottom) * 0.5f, c.z}, kBand));
-    prims.push_back(Box({w, kBandBottom - kSlabBottom, d}, {c.x, y + (kBandBottom + kSlabBottom) * 0.5f, c.z}, kSlab));
+    // The band sits on the slab edge to edge, so the slab's top never shows:
+    // left out, it costs no pixels. (The band's own top stays: it fills the
+    // hairline seams along the road surface's edges.)
+    Json slab = Box({w, kBandBottom - kSlabBottom, d}, {c.x, y + (kBandBottom + kSlabBottom) * 0.5f, c.z}, kSlab);
+    slab["covered"] = Json::array({"top"});
+    prims.push_back(std::move(slab));
 }
 
 // A painted arrow pointing along the travel direction, centred at c.
