@@ -346,7 +346,11 @@ std::string GlRenderer::DriverInfo() const
 
 const RenderStats& GlRenderer::Stats() const { return impl->stats; }
 
-void GlRenderer::Release(const Image& image) { impl->textures.Release(image); }
+void GlRenderer::Release(const Image& image)
+{
+    impl->textures.Release(image);
+    impl->ui.Release(image);
+}
 
 void GlRenderer::Render(const Scene& scene, const UiDrawList& uiList, int width, int height)
 {
@@ -386,7 +390,7 @@ void GlRenderer::Render(const Scene& scene, const UiDrawList& uiList, int width,
 
     d.stats.drawCalls += d.ui.Draw(uiList, d.textures, width, height);
     d.stats.uiQuads = static_cast<int>(uiList.quads.size());
-    d.stats.textureUploads = d.textures.UploadsThisFrame();
+    d.stats.textureUploads = d.textures.UploadsThisFrame() + d.ui.AtlasUploads();
     d.stats.meshUploads = d.meshes.UploadsThisFrame();
     d.CheckErrors();
 

@@ -39,6 +39,12 @@ public:
     // The framebuffer for a camera drawing into image (sized from it); 0 for
     // a picture without a size.
     GLuint Target(const Image& image);
+    // A camera draws into this picture.
+    bool IsTarget(const Image* image) const
+    {
+        auto it = entries.find(image);
+        return it != entries.end() && it->second.target;
+    }
     GLuint White() const { return white; }
     GLuint SoftDot() const { return softDot; }
 

@@ -18,9 +18,9 @@ constexpr float kMinifiedScale = 0.7f;
 
 float Length(Vec2 a, Vec2 b) { return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y)); }
 
-bool Minified(const UiQuad& q, const GlTexture& tex)
+bool Minified(const UiQuad& q, const Image& image)
 {
-    const Vec2 size{static_cast<float>(tex.width), static_cast<float>(tex.height)};
+    const Vec2 size{static_cast<float>(image.width), static_cast<float>(image.height)};
     auto shrinks = [&](int a, int b) {
         const Vec2 du{(q.uv[b].x - q.uv[a].x) * size.x, (q.uv[b].y - q.uv[a].y) * size.y};
         const float texels = std::sqrt(du.x * du.x + du.y * du.y);
@@ -100,6 +100,7 @@ void GlUiPass::EnsureIndices(std::size_t quads)
 
 int GlUiPass::Draw(const UiDrawList& list, GlTextureCache& textures, int width, int height)
 {
+    atlas.BeginFrame();
     if (list.quads.empty() || width <= 0 || height <= 0) return 0;
     scratch.clear();
     batches.clear();
@@ -107,7 +108,14 @@ int GlUiPass::Draw(const UiDrawList& list, GlTextureCache& textures, int width, 
         // Premultiplied, a quad of alpha 0 adds nothing and keeps what is behind.
         if (q.color.a <= 0) continue;
         const bool plain = q.image == nullptr;
-        const GlTexture tex = plain ? GlTexture{} : textures.Get(q.image);
+        // Pictures come from the atlas unless a camera draws them or they are
+        // shrunk enough to need their mip levels.
+        const bool minified = !plain && Minified(q, *q.image);
+        GlUiAtlas::Place place;
+        const bool atlased = !plain && !minified && !textures.IsTarget(q.image) && atlas.Find(*q.image, place);
+        const GlTexture tex = plain     ? GlTexture{}
+                              : atlased ? GlTexture{atlas.Texture(), false, false, place.opaque, GlUiAtlas::kSize, GlUiAtlas::kSize}
+                                        : textures.Get(q.image);
         // A plain quad fits any batch with its clip; a picture fits a batch of
         // the same picture, or one that so far has only plain quads.
         Batch* open = batches.empty() ? nullptr : &batches.back();
@@ -120,11 +128,13 @@ int GlUiPass::Draw(const UiDrawList& list, GlTextureCache& textures, int width, 
             open->texture = tex;
         }
         ++open->quadCount;
-        if (!plain && !open->minified) open->minified = Minified(q, tex);
+        open->minified = open->minified || minified;
         if (q.color.a < 1 || (!plain && !tex.opaque)) open->opaque = false;
         const std::uint8_t c[4] = {Byte(q.color.r), Byte(q.color.g), Byte(q.color.b), Byte(q.color.a)};
         for (int k = 0; k < 4; ++k) {
-            const Vec2 uv = plain ? Vec2{-1, -1} : Vec2{q.uv[k].x, tex.flipV ? 1 - q.uv[k].y : q.uv[k].y};
+            const Vec2 uv = plain     ? Vec2{-1, -1}
+                            : atlased ? Vec2{place.u0 + q.uv[k].x * place.su, place.v0 + q.uv[k].y * place.sv}
+                                      : Vec2{q.uv[k].x, tex.flipV ? 1 - q.uv[k].y : q.uv[k].y};
             scratch.push_back({{q.corners[k].x, q.corners[k].y}, {uv.x, uv.y}, {c[0], c[1], c[2], c[3]}});
         }
     }

@@ -11,6 +11,7 @@
 #include "engine/render/GlProgram.h"
 #include "engine/render/GlStreamBuffer.h"
 #include "engine/render/GlTextureCache.h"
+#include "engine/render/GlUiAtlas.h"
 
 #include <cstdint>
 #include <vector>
@@ -26,6 +27,9 @@ public:
 
     // Returns the number of draw calls made.
     int Draw(const UiDrawList& list, GlTextureCache& textures, int width, int height);
+    void Release(const Image& image) { atlas.Release(image); }
+    // Pictures (re)uploaded into the atlas by the last Draw.
+    int AtlasUploads() const { return atlas.UploadsThisFrame(); }
 
 private:
     struct Vertex {
@@ -50,6 +54,7 @@ private:
     static Program Build(const char* name, const char* fragment);
     void EnsureIndices(std::size_t quads);
 
+    GlUiAtlas atlas;
     Program straight;
     Program premultiplied;
     // Bilinear from the full-size level, whatever the picture's own filter.

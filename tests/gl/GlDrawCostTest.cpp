@@ -152,3 +152,35 @@ TEST_F(GlTest, UiOpaqueRunsCoverAndSeeThroughPixelsStillBlend)
     EXPECT_PIXEL(0.75f, 0.85f, 255, 0, 0);
     EXPECT_EQ(renderer->Stats().uiQuads, 5);
 }
+
+TEST_F(GlTest, UiPicturesShareOneTextureAndKeepTheirOwnEdges)
+{
+    // Three small pictures one after another go out in one draw call, and
+    // each, stretched large, shows only its own pixels up to its edges.
+    const Image red = Solid(2, 2, 255, 0, 0, 255);
+    const Image green = Solid(3, 1, 0, 255, 0, 255);
+    Image blueHalf = Solid(2, 2, 0, 0, 255, 255);
+    blueHalf.pixels[3] = blueHalf.pixels[11] = 0; // left column clear
+    ui.quads = {Quad(0, 0, kWidth, kHeight, {1, 1, 1, 1}, &green), Quad(0, 0, kWidth / 2.0f, kHeight / 2.0f, Color::White(), &red),
+                Quad(kWidth / 2.0f, 0, kWidth / 2.0f, kHeight / 2.0f, Color::White(), &blueHalf)};
+    Draw();
+    EXPECT_EQ(renderer->Stats().drawCalls, 1);
+    EXPECT_PIXEL(0.01f, 0.01f, 255, 0, 0);
+    EXPECT_PIXEL(0.49f, 0.49f, 255, 0, 0);
+    EXPECT_PIXEL(0.99f, 0.01f, 0, 0, 255);
+    EXPECT_PIXEL(0.99f, 0.49f, 0, 0, 255);
+    EXPECT_PIXEL(0.51f, 0.25f, 0, 255, 0); // the clear column shows the green under it
+    EXPECT_PIXEL(0.01f, 0.99f, 0, 255, 0);
+    EXPECT_PIXEL(0.99f, 0.99f, 0, 255, 0);
+
+    // A picture that changes is drawn as it is now.
+    Image changing = Solid(2, 2, 255, 255, 0, 255);
+    ui.quads = {Quad(0, 0, kWidth, kHeight, Color::White(), &changing)};
+    Draw();
+    EXPECT_PIXEL(0.5f, 0.5f, 255, 255, 0);
+    changing.pixels = Solid(2, 2, 0, 255, 255, 255).pixels;
+    ++changing.version;
+    Draw();
+    EXPECT_PIXEL(0.5f, 0.5f, 0, 255, 255);
+    EXPECT_EQ(renderer->Stats().textureUploads, 1);
+}
