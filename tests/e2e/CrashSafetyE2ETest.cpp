@@ -3,51 +3,270 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
-// The game is killed with SIGKILL at random instants while it saves (every
-// pause saves); every next start must open its store and find a complete
-// save: the player's values read back whole. DG_CRASH_ROUNDS raises the
-// count (the reliability run uses 1000).
-TEST(CrashSafetyE2E, EveryRestartAfterAKillFindsACompleteSave)
+namespace {
+
+using Json = GameProcess::Json;
+
+// The player values a save writes, as the state reply shows them. The save
+// also stamps "LastOutTime" with the moment it runs, which no state read
+// before it can know, so that one is left out.
+const char* const kSavedExact[] = {"UserId",       "UnlockCarLevel", "PosCarId",      "RoadId",
+                                   "CarModelId",   "RanBuyCarId",    "CarAllLevel",   "PhyNum",
+                                   "SpeedIsAllDay", "CarPosUnlockLevel", "IsFirstIn"};
+// Stored as 32-bit floats: money is an exact decimal in memory and reads
+// back as the float the save wrote.
+const char* const kSavedAsFloat[] = {"Gold", "Diamond", "VideoGetGold", "OffLineGetGold", "SpeedDoubleSeconds",
+                                     "SpeedThreeSecods"};
+
+std::string AsStoredFloat(const Json& value)
+{
+    const double v = value.is_string() ? std::strtod(value.get<std::string>().c_str(), nullptr) : value.get<double>();
+    char text[32];
+    std::snprintf(text, sizeof text, "%.7g", static_cast<double>(static_cast<float>(v)));
+    return text;
+}
+
+Json SavedValues(const Json& player)
+{
+    Json out = Json::object();
+    for (const char* key : kSavedExact) out[key] = player.at(key);
+    for (const char* key : kSavedAsFloat) out[key] = AsStoredFloat(player.at(key));
+    // A gift box is saved as "0" but the garage does not put it back: the
+    // restored board turns its record into an empty slot.
+    for (auto& slot : out["PosCarId"])
+        if (slot == "0") slot = "";
+    return out;
+}
+
+std::string Differences(const Json& found, const Json& expected)
+{
+    std::string out;
+    for (const auto& [key, value] : expected.items())
+        if (found.value(key, Json()) != value) out += " " + key + ": " + found.value(key, Json()).dump() + " instead of " + value.dump() + ";";
+    return out.empty() ? " none" : out;
+}
+
+bool IsOpen(const Json& state, const std::string& screen)
+{
+    for (const auto& s : state["screens"])
+        if (s == screen) return true;
+    return false;
+}
+
+// The screen on top, tips aside (they close by themselves).
+std::string TopScreen(const Json& state)
+{
+    std::string top;
+    for (const auto& s : state["screens"])
+        if (s != "TipsUI") top = s.get<std::string>();
+    return top;
+}
+
+// Plays the game through the automation protocol the way a player would:
+// buttons and drags, races that drive themselves.
+class Player {
+public:
+    Player(GameProcess& game, std::mt19937& rng) : game(game), rng(rng) {}
+
+    Json State() { return game.Send(R"({"cmd":"state"})"); }
+    Json Wait(double seconds) { return game.SendJson({{"cmd", "wait"}, {"seconds", seconds}}); }
+    bool Tap(const std::string& node) { return game.SendJson({{"cmd", "tap"}, {"node", node}})["ok"] == true; }
+
+    // Whatever is open (the first launch's tutorial race, a result, a panel
+    // the start-up opened), ends in the garage with nothing over it.
+    void ToGarage()
+    {
+        for (int i = 0; i < 400; ++i) {
+            const Json state = State();
+            const std::string top = TopScreen(state);
+            if (top == "MainUI") return;
+            if (top == "GameUI") {
+                // The tutorial holds its countdown until its overlay is tapped.
+                if (state["race"]["isPlay"] != true) Tap("GameUI/guideBtn");
+                Wait(0.5);
+            } else if (top == "ResultUI") {
+                if (!Tap("ResultUI/backBtn")) Tap("ResultUI/getBtn");
+            } else if (top == "ReviveUI") {
+                Tap("ReviveUI/CloseBtn");
+            } else if (top == "LoadingUI" || top.empty()) {
+                game.Send(R"({"cmd":"frames","n":10})");
+            } else if (!Tap(top + "/closeBtn") && !Tap(top + "/CloseBtn")) {
+                Tap(top + "/getBtn");
+            }
+        }
+        FAIL() << "the garage did not come back: " << State().dump();
+    }
+
+    void StartRace() { ASSERT_TRUE(Tap("beginBtn")) << State().dump(); }
+
+    // Until the race ends (the autopilot drifts into every corner), then back.
+    void FinishRace()
+    {
+        for (int i = 0; i < 600; ++i) {
+            const Json state = State();
+            if (IsOpen(state, "ResultUI") || IsOpen(state, "ReviveUI")) break;
+            Wait(0.5);
+        }
+        ToGarage();
+        ++races;
+    }
+
+    void Buy()
+    {
+        const std::size_t before = Slots("car").size();
+        Tap("buyCarBtn");
+        if (Slots("car").size() > before) ++buys;
+    }
+
+    void OpenGift()
+    {
+        const auto slots = Slots("gift");
+        if (!slots.empty()) Tap("pos" + std::to_string(Pick(slots)));
+    }
+
+    // Drags a car onto another of the same level.
+    void Merge()
+    {
+        const Json slots = State()["garage"]["slots"];
+        std::vector<std::pair<int, int>> pairs;
+        for (const auto& a : slots)
+            for (const auto& b : slots)
+                if (a["pos"] != b["pos"] && a["holds"] == "car" && b["holds"] == "car" && a["level"] == b["level"] &&
+                    a["level"].get<int>() < 30)
+                    pairs.emplace_back(a["pos"].get<int>(), b["pos"].get<int>());
+        if (pairs.empty()) return;
+        const auto [from, to] = pairs[std::uniform_int_distribution<std::size_t>(0, pairs.size() - 1)(rng)];
+        const std::size_t before = Slots("car").size();
+        const Json drag = game.SendJson(
+            {{"cmd", "drag"}, {"from", "pos" + std::to_string(from)}, {"to", "pos" + std::to_string(to)}, {"frames", 6}});
+        ASSERT_EQ(drag["ok"], true) << drag.dump();
+        if (Slots("car").size() < before) ++merges;
+    }
+
+    // One thing a player does in the garage between two saves.
+    void Act()
+    {
+        const int roll = std::uniform_int_distribution<int>(0, 99)(rng);
+        if (roll < 30) Buy();
+        else if (roll < 55) Merge();
+        else if (roll < 65) OpenGift();
+        else if (roll < 73) {
+            StartRace();
+            FinishRace();
+        } else Wait(std::uniform_real_distribution<double>(1.0, 12.0)(rng));
+    }
+
+    // A save the game has answered for: what it wrote is the state just
+    // before it, since the pause saves before that frame's step runs.
+    Json AcknowledgedSave()
+    {
+        Json saved = SavedValues(State()["player"]);
+        EXPECT_EQ(game.Send(R"({"cmd":"pause"})")["ok"], true);
+        EXPECT_EQ(game.Send(R"({"cmd":"resume"})")["ok"], true);
+        return saved;
+    }
+
+    int races = 0;
+    int merges = 0;
+    int buys = 0;
+
+private:
+    std::vector<int> Slots(const char* holds)
+    {
+        std::vector<int> out;
+        const Json state = State();
+        for (const auto& slot : state["garage"]["slots"])
+            if (slot["holds"] == holds) out.push_back(slot["pos"].get<int>());
+        return out;
+    }
+    int Pick(const std::vector<int>& from) { return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng)]; }
+
+    GameProcess& game;
+    std::mt19937& rng;
+};
+
+} // namespace
+
+// Each round plays the game (buys, merges, gifts, races), saving between its
+// moves, and ends with a save that is not waited for and SIGKILL at a random
+// instant around it. The next start must open its store and find exactly one
+// complete save: the last acknowledged one or the one the kill raced against,
+// never a mix and never an older one. DG_CRASH_ROUNDS raises the count (the
+// reliability run uses 1000).
+TEST(CrashSafetyE2E, EveryRestartAfterAKillFindsExactlyTheLastCompleteSave)
 {
     const auto home = std::filesystem::temp_directory_path() / ("dg-e2e-crash-" + std::to_string(getpid()));
     std::filesystem::remove_all(home);
     const char* env = std::getenv("DG_CRASH_ROUNDS");
     const int rounds = env ? std::atoi(env) : 24;
     std::mt19937 rng(20261223);
-    const std::vector<std::string> args{"--ad-id=0a1b2c3d-4e5f-4a6b-8c7d-8e9f0a1b2c3d"};
+    const std::vector<std::string> args{"--ad-id=0a1b2c3d-4e5f-4a6b-8c7d-8e9f0a1b2c3d", "--autopilot"};
 
-    std::string userId;
+    // What the store may hold after the kill: the last save the game
+    // answered for, and the one in flight when it died.
+    Json acknowledged;
+    Json inFlight;
+    int foundAcknowledged = 0, foundInFlight = 0, races = 0, merges = 0, buys = 0;
     for (int round = 0; round < rounds; ++round) {
         GameProcess game(home, args);
-        const GameProcess::Json state = game.WaitForStartUp();
+        Player player(game, rng);
+        Json state = game.WaitForStartUp();
         ASSERT_EQ(state["db"]["storeOpen"], true) << "round " << round;
         ASSERT_EQ(state["db"]["isInit"], true) << "round " << round;
-        const auto& player = state["player"];
-        ASSERT_EQ(player["PosCarId"].size(), 12u) << "round " << round;
-        ASSERT_GE(player["PhyNum"].get<int>(), 0);
-        ASSERT_LE(player["PhyNum"].get<int>(), 30);
-        // The user id is made once and saved: after the first completed save
-        // every later start reads the same one back.
-        if (!userId.empty()) {
-            ASSERT_EQ(player["UserId"], userId) << "round " << round;
+        // The player data reads the store in the start-up's continuation.
+        game.Send(R"({"cmd":"frames","n":2})");
+        state = player.State();
+        if (round > 0) {
+            const Json found = SavedValues(state["player"]);
+            const bool isAcknowledged = found == acknowledged;
+            const bool isInFlight = found == inFlight;
+            ASSERT_TRUE(isAcknowledged || isInFlight)
+                << "round " << round << ": the store holds neither complete save.\n against the acknowledged one:"
+                << Differences(found, acknowledged) << "\n against the one in flight:" << Differences(found, inFlight);
+            if (isAcknowledged) ++foundAcknowledged;
+            if (isInFlight && !isAcknowledged) ++foundInFlight;
         }
 
-        // Saves in a burst, with the kill landing somewhere inside it.
-        const int saves = std::uniform_int_distribution<int>(1, 6)(rng);
+        player.ToGarage();
+        ASSERT_FALSE(HasFatalFailure());
+        const int saves = std::uniform_int_distribution<int>(1, 4)(rng);
         for (int i = 0; i < saves; ++i) {
-            game.Send(R"({"cmd":"pause"})");
-            game.Send(R"({"cmd":"resume"})");
+            const int moves = std::uniform_int_distribution<int>(1, 3)(rng);
+            for (int m = 0; m < moves; ++m) {
+                player.Act();
+                ASSERT_FALSE(HasFatalFailure()) << "round " << round;
+            }
+            acknowledged = player.AcknowledgedSave();
         }
-        if (userId.empty()) userId = player["UserId"];
-        // One more save, not waited for: the kill lands before, during or after it.
+        // Something changes after the last acknowledged save, so that the
+        // save in flight differs from it; now and then the kill lands mid-race.
+        if (std::uniform_int_distribution<int>(0, 9)(rng) == 0) {
+            player.StartRace();
+            player.Wait(std::uniform_real_distribution<double>(0.5, 5.0)(rng));
+        } else {
+            player.Act();
+            player.Wait(std::uniform_real_distribution<double>(0.1, 6.0)(rng));
+        }
+        ASSERT_FALSE(HasFatalFailure()) << "round " << round;
+        inFlight = SavedValues(player.State()["player"]);
         game.Post(R"({"cmd":"pause"})");
         std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(rng)));
         game.Kill();
+        races += player.races;
+        merges += player.merges;
+        buys += player.buys;
     }
+    std::cout << "[ crash    ] " << rounds << " rounds, " << buys << " cars bought, " << merges << " merges, " << races
+              << " races; restarts found the acknowledged save "
+              << foundAcknowledged << " times, the one in flight " << foundInFlight << " times\n";
     std::filesystem::remove_all(home);
 }
