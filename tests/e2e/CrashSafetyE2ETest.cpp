@@ -19,9 +19,9 @@ using Json = GameProcess::Json;
 // The player values a save writes, as the state reply shows them. The save
 // also stamps "LastOutTime" with the moment it runs, which no state read
 // before it can know, so that one is left out.
-const char* const kSavedExact[] = {"UserId",       "UnlockCarLevel", "PosCarId",      "RoadId",
-                                   "CarModelId",   "RanBuyCarId",    "CarAllLevel",   "PhyNum",
-                                   "SpeedIsAllDay", "CarPosUnlockLevel", "IsFirstIn"};
+const char* const kSavedExact[] = {"UserId",      "UnlockCarLevel", "PosCarId", "RoadId",        "CarModelId",
+                                   "RanBuyCarId", "CarAllLevel",    "PhyNum",   "SpeedIsAllDay", "CarPosUnlockLevel",
+                                   "IsFirstIn"};
 // Stored as 32-bit floats: money is an exact decimal in memory and reads
 // back as the float the save wrote.
 const char* const kSavedAsFloat[] = {"Gold", "Diamond", "VideoGetGold", "OffLineGetGold", "SpeedDoubleSeconds",
@@ -50,8 +50,10 @@ Json SavedValues(const Json& player)
 std::string Differences(const Json& found, const Json& expected)
 {
     std::string out;
-    for (const auto& [key, value] : expected.items())
-        if (found.value(key, Json()) != value) out += " " + key + ": " + found.value(key, Json()).dump() + " instead of " + value.dump() + ";";
+    for (const auto& [key, value] : expected.items()) {
+        const Json got = found.value(key, Json());
+        if (got != value) out += " " + key + ": " + got.dump() + " instead of " + value.dump() + ";";
+    }
     return out.empty() ? " none" : out;
 }
 
@@ -73,9 +75,9 @@ std::string TopScreen(const Json& state)
 
 // Plays the game through the automation protocol the way a player would:
 // buttons and drags, races that drive themselves.
-class Player {
+class Playthrough {
 public:
-    Player(GameProcess& game, std::mt19937& rng) : game(game), rng(rng) {}
+    Playthrough(GameProcess& game, std::mt19937& rng) : game(game), rng(rng) {}
 
     Json State() { return game.Send(R"({"cmd":"state"})"); }
     Json Wait(double seconds) { return game.SendJson({{"cmd", "wait"}, {"seconds", seconds}}); }
@@ -146,8 +148,10 @@ public:
         if (pairs.empty()) return;
         const auto [from, to] = pairs[std::uniform_int_distribution<std::size_t>(0, pairs.size() - 1)(rng)];
         const std::size_t before = Slots("car").size();
-        const Json drag = game.SendJson(
-            {{"cmd", "drag"}, {"from", "pos" + std::to_string(from)}, {"to", "pos" + std::to_string(to)}, {"frames", 6}});
+        const Json drag = game.SendJson({{"cmd", "drag"},
+                                         {"from", "pos" + std::to_string(from)},
+                                         {"to", "pos" + std::to_string(to)},
+                                         {"frames", 6}});
         ASSERT_EQ(drag["ok"], true) << drag.dump();
         if (Slots("car").size() < before) ++merges;
     }
@@ -188,7 +192,10 @@ private:
             if (slot["holds"] == holds) out.push_back(slot["pos"].get<int>());
         return out;
     }
-    int Pick(const std::vector<int>& from) { return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng)]; }
+    int Pick(const std::vector<int>& from)
+    {
+        return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng)];
+    }
 
     GameProcess& game;
     std::mt19937& rng;
@@ -218,7 +225,7 @@ TEST(CrashSafetyE2E, EveryRestartAfterAKillFindsExactlyTheLastCompleteSave)
     int foundAcknowledged = 0, foundInFlight = 0, races = 0, merges = 0, buys = 0;
     for (int round = 0; round < rounds; ++round) {
         GameProcess game(home, args);
-        Player player(game, rng);
+        Playthrough player(game, rng);
         Json state = game.WaitForStartUp();
         ASSERT_EQ(state["db"]["storeOpen"], true) << "round " << round;
         ASSERT_EQ(state["db"]["isInit"], true) << "round " << round;
