@@ -113,10 +113,10 @@ public:
     // Until the race ends (the autopilot drifts into every corner), then back.
     void FinishRace()
     {
-        for (int i = 0; i < 600; ++i) {
+        for (int i = 0; i < 300; ++i) {
             const Json state = State();
             if (IsOpen(state, "ResultUI") || IsOpen(state, "ReviveUI")) break;
-            Wait(0.5);
+            Wait(1.0);
         }
         ToGarage();
         ++races;
