@@ -10,7 +10,38 @@
 namespace engine {
 namespace {
 
-GLuint MakeTexture(int w, int h, const void* pixels, bool mipmaps)
+// The smaller levels of the bound texture, each the average of 2x2 texels
+// of the one above (a lone last row or column is averaged with itself), as
+// glGenerateMipmap makes them. Built here because llvmpipe compiles a shader
+// for its first glGenerateMipmap, about a tenth of a second of start-up, and
+// is slower than this loop for every picture after it.
+void UploadSmallerLevels(int w, int h, const std::uint8_t* pixels, std::vector<std::uint8_t>& from, std::vector<std::uint8_t>& to)
+{
+    const std::uint8_t* src = pixels;
+    for (int level = 1; w > 1 || h > 1; ++level) {
+        const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+        to.resize(static_cast<std::size_t>(nw) * static_cast<std::size_t>(nh) * 4);
+        for (int y = 0; y < nh; ++y) {
+            const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+            for (int x = 0; x < nw; ++x) {
+                const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+                const std::uint8_t* a = src + (static_cast<std::size_t>(y0) * w + x0) * 4;
+                const std::uint8_t* b = src + (static_cast<std::size_t>(y0) * w + x1) * 4;
+                const std::uint8_t* c = src + (static_cast<std::size_t>(y1) * w + x0) * 4;
+                const std::uint8_t* d = src + (static_cast<std::size_t>(y1) * w + x1) * 4;
+                std::uint8_t* out = &to[(static_cast<std::size_t>(y) * nw + x) * 4];
+                for (int k = 0; k < 4; ++k) out[k] = static_cast<std::uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+            }
+        }
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, to.data());
+        from.swap(to);
+        src = from.data();
+        w = nw;
+        h = nh;
+    }
+}
+
+GLuint MakeTexture(int w, int h, const void* pixels, bool mipmaps, std::vector<std::uint8_t>& scratchA, std::vector<std::uint8_t>& scratchB)
 {
     GLuint id = 0;
     glGenTextures(1, &id);
@@ -20,7 +51,7 @@ GLuint MakeTexture(int w, int h, const void* pixels, bool mipmaps)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    if (mipmaps) UploadSmallerLevels(w, h, static_cast<const std::uint8_t*>(pixels), scratchA, scratchB);
     return id;
 }
 
@@ -43,9 +74,9 @@ GlTextureCache::GlTextureCache()
 {
     entries.reserve(256);
     const std::uint8_t whitePixel[4] = {255, 255, 255, 255};
-    white = MakeTexture(1, 1, whitePixel, false);
+    white = MakeTexture(1, 1, whitePixel, false, mipFrom, mipTo);
     const std::uint8_t clearPixel[4] = {0, 0, 0, 0};
-    clear = MakeTexture(1, 1, clearPixel, false);
+    clear = MakeTexture(1, 1, clearPixel, false, mipFrom, mipTo);
 
     // The default particle: a white dot fading smoothly to clear at its rim.
     constexpr int n = 32;
@@ -59,7 +90,7 @@ GlTextureCache::GlTextureCache()
             p[0] = p[1] = p[2] = 255;
             p[3] = static_cast<std::uint8_t>(std::lround(a * a * (3 - 2 * a) * 255));
         }
-    softDot = MakeTexture(n, n, dot.data(), true);
+    softDot = MakeTexture(n, n, dot.data(), true, mipFrom, mipTo);
 }
 
 GlTextureCache::~GlTextureCache()
@@ -83,10 +114,10 @@ void GlTextureCache::Upload(Entry& e, const Image& image)
     if (e.texture && e.width == image.width && e.height == image.height) {
         glBindTexture(GL_TEXTURE_2D, e.texture);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
+        UploadSmallerLevels(image.width, image.height, image.pixels.data(), mipFrom, mipTo);
     } else {
         Free(e);
-        e.texture = MakeTexture(image.width, image.height, image.pixels.data(), true);
+        e.texture = MakeTexture(image.width, image.height, image.pixels.data(), true, mipFrom, mipTo);
     }
     e.width = image.width;
     e.height = image.height;
@@ -124,7 +155,7 @@ GLuint GlTextureCache::Target(const Image& image)
     e.target = true;
     e.width = image.width;
     e.height = image.height;
-    e.texture = MakeTexture(image.width, image.height, nullptr, false);
+    e.texture = MakeTexture(image.width, image.height, nullptr, false, mipFrom, mipTo);
     glGenRenderbuffers(1, &e.depth);
     glBindRenderbuffer(GL_RENDERBUFFER, e.depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, image.width, image.height);

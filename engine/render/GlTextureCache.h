@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 namespace engine {
 
@@ -75,6 +76,8 @@ private:
     void Upload(Entry& e, const Image& image);
 
     std::unordered_map<const Image*, Entry> entries;
+    // Reused while building mip levels.
+    std::vector<std::uint8_t> mipFrom, mipTo;
     GLuint white = 0;
     GLuint clear = 0;
     GLuint softDot = 0;
