@@ -48,4 +48,6 @@ void SavePng(const Image& image, const std::filesystem::path& file)
         throw ImageError("SavePng(): cannot write " + file.string() + ": " + IMG_GetError());
 }
 
+void ReleaseDecoderThreadState() { SDL_TLSCleanup(); }
+
 } // namespace engine

@@ -17,5 +17,8 @@ public:
 Image LoadImageFile(const std::filesystem::path& file);
 // Throws ImageError when the file cannot be written.
 void SavePng(const Image& image, const std::filesystem::path& file);
+// The decoder keeps per-thread state (its last error text) that outlives a
+// thread of ours; a worker that decoded pictures calls this before it ends.
+void ReleaseDecoderThreadState();
 
 } // namespace engine

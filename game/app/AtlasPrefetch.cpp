@@ -1,6 +1,7 @@
 #include "game/app/AtlasPrefetch.h"
 
 #include "engine/core/Log.h"
+#include "engine/graphics/ImageIO.h"
 #include "engine/gui/SpriteAtlas.h"
 #include "engine/gui/SpriteStore.h"
 #include "engine/resources/ResourceStore.h"
@@ -35,6 +36,7 @@ void AtlasPrefetch::Run(const std::filesystem::path& root)
         listing.error = std::current_exception();
         results.push_back(std::move(listing));
     }
+    engine::ReleaseDecoderThreadState();
 }
 
 void AtlasPrefetch::HandTo(engine::World& world)
