@@ -4,14 +4,15 @@
 // race as a multiple of real time. Reported: time per frame and the heap
 // allocations a racing frame makes (there should be none).
 
+#include "bench/LongestStage.h"
+#include "bench/Percentile.h"
+
 #include "game/app/GameApp.h"
 #include "game/app/GameMgr.h"
-#include "game/data/CfgMgr.h"
 #include "game/data/DBMgr.h"
 #include "game/data/PlayerDate.h"
 #include "game/driving/Autopilot.h"
 #include "game/driving/Player.h"
-#include "game/track/RoadMgr2.h"
 #include "game/ui/UIMgr.h"
 
 #include "engine/adnet/ScriptedAdNetwork.h"
@@ -83,7 +84,7 @@ struct Race {
         }
         for (int i = 0; i < 600; ++i) Frame();
         End();
-        stage = LongestStage();
+        stage = bench::LongestStage();
     }
     ~Race()
     {
@@ -93,24 +94,6 @@ struct Race {
     }
 
     void Frame() { world->Step(kFrame); }
-
-    int LongestStage()
-    {
-        game::RoadMgr2& track = game::RoadMgr2::Ins();
-        track.trackRoot = game::GameMgr::ins->roads;
-        const int stages = static_cast<int>(game::CfgMgr::Ins().GetCfg("road_new").Count());
-        int best = 1;
-        std::size_t most = 0;
-        for (int s = 1; s <= stages; ++s) {
-            track.CreateRoad(s);
-            if (track.floorList.size() > most) {
-                most = track.floorList.size();
-                best = s;
-            }
-        }
-        track.ClearFloor();
-        return best;
-    }
 
     // From the garage to "Go!".
     void Start()
@@ -139,14 +122,6 @@ struct Race {
         Frame();
     }
 };
-
-double Percentile(std::vector<float>& values, double q)
-{
-    if (values.empty()) return 0;
-    const auto k = static_cast<std::ptrdiff_t>(q * static_cast<double>(values.size() - 1));
-    std::nth_element(values.begin(), values.begin() + k, values.end());
-    return values[static_cast<std::size_t>(k)];
-}
 
 // The reference is Bullet's own step in the same race: a second pass over
 // as many frames of the same stage, car and autopilot times only what Bullet
@@ -208,10 +183,10 @@ void BM_RaceFrame(benchmark::State& state)
     // The ratio weighs all the work: total frame time over total Bullet
     // time (Bullet's cost is skewed, a frame with new contacts costs more,
     // so a ratio of medians would flatter neither side fairly).
-    state.counters["median_us"] = Percentile(frameMicros, 0.5);
-    state.counters["p99_us"] = Percentile(frameMicros, 0.99);
+    state.counters["median_us"] = bench::Percentile(frameMicros, 0.5);
+    state.counters["p99_us"] = bench::Percentile(frameMicros, 0.99);
     state.counters["mean_us"] = frameSeconds / n * 1e6;
-    state.counters["bullet_median_us"] = Percentile(bulletMicros, 0.5);
+    state.counters["bullet_median_us"] = bench::Percentile(bulletMicros, 0.5);
     state.counters["bullet_us"] = bulletSeconds / n * 1e6;
     state.counters["x_bullet"] = bulletSeconds > 0 ? frameSeconds / bulletSeconds : 0;
     state.counters["stage"] = race.stage;

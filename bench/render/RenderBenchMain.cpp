@@ -14,6 +14,8 @@
 // thread included, so it shows the work itself however busy the machine is)
 // and the CPUs it ran on (cores).
 
+#include "bench/Percentile.h"
+
 #include "CorePinning.h"
 #include "PlainNameReporter.h"
 #include "RenderedGame.h"
@@ -64,15 +66,6 @@ double ProcessCpuMs()
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-// Nearest rank: the smallest sample that at least a fraction p of them do not exceed.
-double Percentile(std::vector<double> samples, double p)
-{
-    if (samples.empty()) return 0;
-    std::sort(samples.begin(), samples.end());
-    const auto rank = static_cast<std::size_t>(std::ceil(p * static_cast<double>(samples.size())));
-    return samples[std::clamp<std::size_t>(rank, 1, samples.size()) - 1];
 }
 
 void RenderedFrame(benchmark::State& state, Screen screen, Size size)
@@ -130,10 +123,10 @@ void RenderedFrame(benchmark::State& state, Screen screen, Size size)
     }
 
     const engine::RenderStats& stats = game->Stats();
-    state.counters["median_ms"] = Percentile(wallMs, 0.5);
-    state.counters["p99_ms"] = Percentile(wallMs, 0.99);
-    state.counters["max_ms"] = Percentile(wallMs, 1.0);
-    state.counters["cpu_ms"] = Percentile(cpuMs, 0.5);
+    state.counters["median_ms"] = bench::Percentile(wallMs, 0.5);
+    state.counters["p99_ms"] = bench::Percentile(wallMs, 0.99);
+    state.counters["max_ms"] = bench::Percentile(wallMs, 1.0);
+    state.counters["cpu_ms"] = bench::Percentile(cpuMs, 0.5);
     state.counters["cores"] = options.cores > 0 ? options.cores : AvailableCores();
     state.counters["draw_calls"] = stats.drawCalls;
     state.counters["triangles"] = stats.triangles;

@@ -1,9 +1,10 @@
 #include "RenderedGame.h"
 
+#include "bench/LongestStage.h"
+
 #include "game/app/GameApp.h"
 #include "game/app/GameLoop.h"
 #include "game/app/GameMgr.h"
-#include "game/data/CfgMgr.h"
 #include "game/data/DBMgr.h"
 #include "game/data/PlayerDate.h"
 #include "game/driving/Autopilot.h"
@@ -12,7 +13,6 @@
 #include "game/garage/FlyCombineImg.h"
 #include "game/garage/FlyGold.h"
 #include "game/garage/MainUI.h"
-#include "game/track/RoadMgr2.h"
 #include "game/ui/UIMgr.h"
 
 #include "engine/adnet/ScriptedAdNetwork.h"
@@ -117,7 +117,7 @@ RenderedGame::RenderedGame(int width, int height)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (!game::MainUI::Opened()) throw std::runtime_error("RenderedGame::RenderedGame(): the garage never opened");
-    stage = LongestStage();
+    stage = bench::LongestStage();
     game::MainUI& main = *game::MainUI::Opened();
     for (std::size_t i = 0; i < main.PosNode(2)->ChildCount(); ++i)
         if (auto* car = main.PosNode(2)->Child(i)->GetComponent<game::CarItem>()) mergeTarget = car;
@@ -141,24 +141,6 @@ void RenderedGame::Frame()
     // it to hand it to the X server); this makes sure nothing of the frame
     // is still in flight when the clock stops, on any driver.
     glFinish();
-}
-
-int RenderedGame::LongestStage()
-{
-    game::RoadMgr2& track = game::RoadMgr2::Ins();
-    track.trackRoot = game::GameMgr::ins->roads;
-    const int stages = static_cast<int>(game::CfgMgr::Ins().GetCfg("road_new").Count());
-    int best = 1;
-    std::size_t most = 0;
-    for (int s = 1; s <= stages; ++s) {
-        track.CreateRoad(s);
-        if (track.floorList.size() > most) {
-            most = track.floorList.size();
-            best = s;
-        }
-    }
-    track.ClearFloor();
-    return best;
 }
 
 void RenderedGame::StartRace()

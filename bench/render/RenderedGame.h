@@ -51,7 +51,6 @@ public:
     int Stage() const { return stage; }
 
 private:
-    int LongestStage();
 
     std::filesystem::path cloudDir;
     std::unique_ptr<engine::SdlPlatform> platform;

@@ -31,6 +31,8 @@
 //
 // Windowed entries need an X server (DISPLAY); without one they are skipped.
 
+#include "bench/Percentile.h"
+
 #include "AutomatedGame.h"
 #include "ChildProcess.h"
 #include "GameHome.h"
@@ -77,21 +79,13 @@ struct Stats {
     int runs = 0;
 };
 
-// Nearest rank: the smallest sample that at least p of them do not exceed.
-double Percentile(std::vector<double> samples, double p)
-{
-    std::sort(samples.begin(), samples.end());
-    const auto rank = static_cast<std::size_t>(std::ceil(p * static_cast<double>(samples.size())));
-    return samples[std::clamp<std::size_t>(rank, 1, samples.size()) - 1];
-}
-
 Stats Summarise(const std::vector<double>& samples)
 {
     if (samples.empty()) throw std::logic_error("Summarise(): no samples");
     Stats s;
     s.min = *std::min_element(samples.begin(), samples.end());
-    s.median = Percentile(samples, 0.5);
-    s.p90 = Percentile(samples, 0.9);
+    s.median = bench::Percentile(samples, 0.5);
+    s.p90 = bench::Percentile(samples, 0.9);
     s.max = *std::max_element(samples.begin(), samples.end());
     s.runs = static_cast<int>(samples.size());
     return s;

@@ -9,7 +9,6 @@
 namespace engine {
 namespace {
 
-RectTransform* OwnRect(const Node& node) { return OwnRectTransform(node); }
 
 Vec2 Lerp2(Vec2 a, Vec2 b, Vec2 t) { return {a.x + (b.x - a.x) * t.x, a.y + (b.y - a.y) * t.y}; }
 
@@ -41,13 +40,13 @@ RectTransform* OwnRectTransform(const Node& node)
 RectTransform* FindRectTransformUp(const Node& node)
 {
     for (const Node* n = &node; n; n = n->Parent())
-        if (auto* rt = OwnRect(*n)) return rt;
+        if (auto* rt = OwnRectTransform(*n)) return rt;
     return nullptr;
 }
 
 RectTransform& EnsureRectTransform(Node& node)
 {
-    if (auto* rt = OwnRect(node)) return *rt;
+    if (auto* rt = OwnRectTransform(node)) return *rt;
     return node.AddComponent<RectTransform>();
 }
 
@@ -103,7 +102,7 @@ void RectTransform::LayoutSubtree()
         {
             for (std::size_t i = 0; i < n.ChildCount(); ++i) {
                 Node& child = *n.Child(i);
-                if (RectTransform* rt = OwnRect(child)) {
+                if (RectTransform* rt = OwnRectTransform(child)) {
                     rt->Reanchor(rect);
                     Children(child, rt->RectIn(rect));
                 } else {

@@ -66,7 +66,6 @@ public:
     // that depends only on the shape of the tree may skip a frame in which
     // this stayed the same.
     unsigned long long StructureStamp() const { return structureStamp; }
-    void TouchStructure() { ++structureStamp; }
 
     std::size_t LiveComponentCount() const;
     std::size_t ComponentCount() const { return components.size(); }
@@ -80,6 +79,7 @@ private:
     void Deactivate(Component& component);
     void MarkDestroyed(Node& node);
     void DestroyNow(Node& node);
+    void TouchStructure() { ++structureStamp; }
     void MergeJoining();
     void CompactRunning();
     void ForgetDestroyed();

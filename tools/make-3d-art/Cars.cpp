@@ -13,7 +13,7 @@ enum class Style { Hatch, Sedan, Coupe, Muscle, Super, Future };
 enum class Stripe { None, Side, Racing, Both };
 enum class Wing { None, Lip, Small, Big };
 
-struct Spec {
+struct CarDesign {
     Style style;
     Color body;
     Color accent; // stripes
@@ -37,7 +37,7 @@ struct Dims {
     float screenLen, roofLen, rearGlassLen, cabinH, cabinW;
 };
 
-Dims DimsOf(const Spec& s)
+Dims DimsOf(const CarDesign& s)
 {
     Dims d{};
     switch (s.style) {
@@ -76,11 +76,11 @@ constexpr Color kTaillight = Rgb(235, 36, 40);
 
 float Deg(float radians) { return radians * 180.0f / engine::kPi; }
 
-std::vector<Spec> Specs()
+std::vector<CarDesign> CarDesigns()
 {
     const Color white = Rgb(244, 245, 248), black = Rgb(30, 31, 36), silver = Rgb(190, 196, 206);
     const Color gold = Rgb(240, 188, 60);
-    std::vector<Spec> s;
+    std::vector<CarDesign> s;
     // Compact hatchbacks.
     s.push_back({Style::Hatch, Rgb(255, 200, 60), white, white, silver});
     s.push_back({Style::Hatch, Rgb(104, 212, 178), white, white, white, {0, 0, 0, 0}, Stripe::Side});
@@ -127,7 +127,7 @@ struct Builder {
     void Glow(Json p) { glow.push_back(std::move(p)); }
 };
 
-void AddWheels(Builder& b, const Spec& s, const Dims& d)
+void AddWheels(Builder& b, const CarDesign& s, const Dims& d)
 {
     const bool future = s.style == Style::Future;
     const float x = d.width * 0.5f - d.wheelW * 0.5f + 0.06f;
@@ -150,7 +150,7 @@ void AddWheels(Builder& b, const Spec& s, const Dims& d)
 
 // The lower body, its shoulder, the nose or hood; returns the height of the
 // body's top deck.
-float AddBody(Builder& b, const Spec& s, const Dims& d)
+float AddBody(Builder& b, const CarDesign& s, const Dims& d)
 {
     const float c = d.clearance, h = d.bodyH, W = d.width;
     const float front = d.length * 0.5f, rear = -d.length * 0.5f;
@@ -209,7 +209,7 @@ struct Cabin {
     float base, roofFront, roofBack, top;
 };
 
-Cabin AddCabin(Builder& b, const Spec& s, const Dims& d, float top)
+Cabin AddCabin(Builder& b, const CarDesign& s, const Dims& d, float top)
 {
     const float front = d.length * 0.5f;
     const float wsBase = d.noseLen > 0 ? front - d.noseLen : front - d.hoodLen;
@@ -244,7 +244,7 @@ Cabin AddCabin(Builder& b, const Spec& s, const Dims& d, float top)
     return cab;
 }
 
-void AddStripes(Builder& b, const Spec& s, const Dims& d, float top, const Cabin& cab)
+void AddStripes(Builder& b, const CarDesign& s, const Dims& d, float top, const Cabin& cab)
 {
     const float front = d.length * 0.5f, rear = -d.length * 0.5f;
     if (s.stripe == Stripe::Side || s.stripe == Stripe::Both)
@@ -275,7 +275,7 @@ void AddStripes(Builder& b, const Spec& s, const Dims& d, float top, const Cabin
     }
 }
 
-void AddWing(Builder& b, const Spec& s, const Dims& d, float top, const Cabin& cab)
+void AddWing(Builder& b, const CarDesign& s, const Dims& d, float top, const Cabin& cab)
 {
     const float rear = -d.length * 0.5f;
     const float W = d.width;
@@ -318,7 +318,7 @@ Json MeshNode(const std::string& name, const Json& primitives, bool lit)
     return {{"name", name}, {"components", Json::array({renderer})}};
 }
 
-Json CarTemplate(const std::string& name, const Spec& s, bool withColliders)
+Json CarTemplate(const std::string& name, const CarDesign& s, bool withColliders)
 {
     const Dims d = DimsOf(s);
     Builder b;
@@ -349,11 +349,11 @@ Json CarTemplate(const std::string& name, const Spec& s, bool withColliders)
 std::vector<CarArt> MakeCars(bool withColliders)
 {
     std::vector<CarArt> cars;
-    const std::vector<Spec> specs = Specs();
-    for (std::size_t i = 0; i < specs.size(); ++i) {
+    const std::vector<CarDesign> designs = CarDesigns();
+    for (std::size_t i = 0; i < designs.size(); ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "car_%02zu", i + 1);
-        cars.push_back({name, CarTemplate(name, specs[i], withColliders)});
+        cars.push_back({name, CarTemplate(name, designs[i], withColliders)});
     }
     return cars;
 }
