@@ -12,6 +12,7 @@
 #include "engine/automation/LineChannel.h"
 #include "engine/core/Log.h"
 #include "engine/core/UtcClock.h"
+#include "engine/platform/DisplayCheck.h"
 #include "engine/platform/HeadlessPlatform.h"
 #include "engine/platform/ProcessClock.h"
 #include "engine/platform/SdlPlatform.h"
@@ -159,6 +160,10 @@ int main(int argc, char** argv)
     if (options.verbose) engine::log::SetConsoleLevel(engine::log::Level::Debug);
     try {
         return Run(options, mainEntryNs);
+    } catch (const engine::NoDisplayError& e) {
+        // Thrown before the World exists: nothing was read or written.
+        engine::log::Error("drift-garage: {}: run it in a desktop session, or with --headless, or as xvfb-run ./play", e.what());
+        return EXIT_FAILURE;
     } catch (const std::exception& e) {
         engine::log::Error("drift-garage: {}", e.what());
         return EXIT_FAILURE;

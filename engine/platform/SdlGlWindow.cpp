@@ -1,10 +1,9 @@
 #include "engine/platform/SdlGlWindow.h"
 
 #include "engine/core/Log.h"
+#include "engine/platform/DisplayCheck.h"
 
 #include <SDL.h>
-
-#include <cstdlib>
 
 namespace engine {
 
@@ -14,24 +13,42 @@ SdlGlWindow::SdlGlWindow(const SdlGlWindowDef& def)
     if (!def.videoDriver.empty()) {
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, def.videoDriver.c_str(), SDL_HINT_OVERRIDE);
         hinted = true;
-    } else {
-#if !defined(__ANDROID__)
+    }
+#if !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+    // A desktop window needs a desktop: say so before SDL wanders through its
+    // drivers to one that shows nothing.
+    const bool desktopWindow = def.videoDriver.empty();
+    const DisplayEnvironment display = CurrentDisplayEnvironment();
+    if (desktopWindow) {
+        if (auto reason = NoDisplayReason(display)) throw NoDisplayError(*reason);
         // Left to itself SDL tries Wayland first and complains on an X-only desktop.
-        if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("WAYLAND_DISPLAY") && std::getenv("DISPLAY")) {
+        if (display.videoDriver.empty() && display.waylandDisplay.empty() && !display.display.empty()) {
             SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
             hinted = true;
         }
-#endif
     }
+#endif
     const int status = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     // The hint is only read when video starts; leave none behind for later windows.
     if (hinted) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+#if !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+    if (status != 0 && desktopWindow && display.videoDriver.empty())
+        throw NoDisplayError("no display found (" +
+                             (display.display.empty() ? std::string() : "cannot open display \"" + display.display + "\": ") +
+                             SDL_GetError() + ")");
+#endif
     if (status != 0)
         throw PlatformError(def.caller + ": cannot start SDL video" +
                             (def.videoDriver.empty() ? std::string() : " with the '" + def.videoDriver + "' driver") + ": " +
                             SDL_GetError());
     videoInitialised = true;
     const char* driver = SDL_GetCurrentVideoDriver();
+#if !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+    if (desktopWindow && display.videoDriver.empty() && driver && IsInvisibleVideoDriver(driver)) {
+        Release();
+        throw NoDisplayError(std::string("no display found (SDL could only start its '") + driver + "' driver, which shows nothing)");
+    }
+#endif
     if (!def.videoDriver.empty() && (!driver || def.videoDriver != driver)) {
         Release();
         throw PlatformError(def.caller + ": SDL video already runs on the '" + std::string(driver ? driver : "?") +
