@@ -43,7 +43,7 @@ TEST(FirstRunE2E, WithoutADisplayTheGameSaysSoInOneLineAndTouchesNothing)
 {
     const auto saved = FreshFolder("nodisplay-saved");
     std::filesystem::create_directories(saved / "run");
-    const ShellRun made = RunShell(Environment(saved, "") + kBinary + " --headless --frames 120 --ad-id=nodisplay-test");
+    const ShellRun made = RunShell(Environment(saved, "") + kBinary + " --headless --exit-when-interactive --ad-id=nodisplay-test >/dev/null");
     ASSERT_EQ(made.exitCode, 0) << made.err;
     ASSERT_TRUE(std::filesystem::exists(saved / "data" / "drift-garage" / "save.db"));
     const auto fresh = FreshFolder("nodisplay-fresh");
