@@ -19,7 +19,9 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 
 std::string Environment(const std::filesystem::path& home, const std::string& display)
 {
-    return "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR=" + ShellQuote((home / "run").string()) +
+    // Under the sanitizers: libdbus, which SDL's video start uses, keeps a buffer for good.
+    return "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER LSAN_OPTIONS=suppressions=" +
+           ShellQuote(kSource + "/tests/e2e/system-leaks.supp") + ":print_suppressions=0 XDG_RUNTIME_DIR=" + ShellQuote((home / "run").string()) +
            " XDG_DATA_HOME=" + ShellQuote((home / "data").string()) + " XDG_CONFIG_HOME=" + ShellQuote((home / "config").string()) +
            " " + display + " ";
 }
