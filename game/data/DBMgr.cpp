@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <exception>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -292,16 +293,21 @@ void DBMgr::Found(CloudObject object, engine::Task<Snapshot> task)
         restored->Set("YunId", yunData.Id());
         if (const std::string why = yun::Refusal(*restored); !why.empty()) return Refuse(why, task);
 
-        const bool localHasProgress = !GetString("UserId").empty();
+        const std::string localGame = GetString("UserId");
+        const bool sameGame = localGame == (*restored)["UserId"].AsString();
         const std::int64_t localSaves = GetInt(yun::saveCountKey);
-        const std::int64_t cloudSaves = yun::SaveCountOf(*restored);
-        if (!yun::CloudCopyWins(localHasProgress, localSaves, cloudSaves)) {
+        const std::optional<std::int64_t> cloudSaves = yun::SaveCountOf(*restored);
+        const std::string cloudSavesText = cloudSaves ? std::to_string(*cloudSaves) : std::string("uncounted");
+        if (!yun::CloudCopyWins(!localGame.empty(), sameGame, localSaves, cloudSaves)) {
             yunRead = yun::Read::Found;
             engine::log::Info("DBMgr::GetData(): the local save ({} saves) is not older than the cloud object {} ({} "
                               "saves); the local values stay and go to that object",
-                              localSaves, yunData.Id(), cloudSaves);
+                              localSaves, yunData.Id(), cloudSavesText);
             return KeepLocal(task);
         }
+        if (!localGame.empty())
+            engine::log::Info("DBMgr::GetData(): the cloud object {} ({} saves{}) replaces the local save ({} saves)",
+                              yunData.Id(), cloudSavesText, sameGame ? "" : ", another game", localSaves);
         JsonToPrefs(*restored);
         yunRead = yun::Read::Found;
     } catch (const std::exception& e) {

@@ -52,17 +52,21 @@ bool HoldsNoProgress(const engine::JsonDocument& snapshot)
     return members == 0 || (members == 1 && root.Has("YunId") && root["YunId"].IsString());
 }
 
-std::int64_t SaveCountOf(const engine::JsonDocument& snapshot)
+std::optional<std::int64_t> SaveCountOf(const engine::JsonDocument& snapshot)
 {
     const engine::JsonNode root = snapshot.Root();
-    if (!root.IsObject() || !root.Has(saveCountKey) || !root[saveCountKey].IsInt()) return 0;
+    if (!root.IsObject() || !root.Has(saveCountKey) || !root[saveCountKey].IsInt()) return std::nullopt;
     const std::int32_t saves = root[saveCountKey].AsInt();
-    return saves > 0 ? saves : 0;
+    if (saves < 0) return std::nullopt;
+    return saves;
 }
 
-bool CloudCopyWins(bool localHasProgress, std::int64_t localSaves, std::int64_t cloudSaves)
+bool CloudCopyWins(bool localHasProgress, bool sameGame, std::int64_t localSaves,
+                   std::optional<std::int64_t> cloudSaves)
 {
-    return !localHasProgress || cloudSaves > localSaves;
+    if (!localHasProgress) return true;
+    if (!cloudSaves) return !sameGame;
+    return *cloudSaves > localSaves;
 }
 
 bool MayWrite(Read read) { return read != Read::Refused && read != Read::Failed; }

@@ -18,6 +18,7 @@
 #include "engine/core/Json.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,15 +48,19 @@ std::string Refusal(const engine::JsonDocument& snapshot);
 // even that. It holds no progress, so it is neither refused nor restored.
 bool HoldsNoProgress(const engine::JsonDocument& snapshot);
 
-// The snapshot's save counter: 0 when it has none (written before the
-// counter existed, so the oldest) or one that is not a count.
-std::int64_t SaveCountOf(const engine::JsonDocument& snapshot);
+// The snapshot's save counter; none when it has none (written before the
+// counter existed) or one that is not a count.
+std::optional<std::int64_t> SaveCountOf(const engine::JsonDocument& snapshot);
 
-// The cloud copy wins over the local values when there is no local progress,
-// or when it has more saves behind it. On a tie the local values stay: they
-// are at least as new, and the device's own save is never replaced by a copy
-// that is not newer.
-bool CloudCopyWins(bool localHasProgress, std::int64_t localSaves, std::int64_t cloudSaves);
+// Whether the cloud copy replaces the local values. With no local progress it
+// does. Otherwise it must be newer: it wins when it has more saves behind it;
+// on a tie the local values stay, since the device's own save is never
+// replaced by a copy that is not newer. A copy without a counter is the
+// oldest of the same game (same "UserId"); of another game (one started on
+// this device while the copy could not be read) its age is unknown, and the
+// device's earlier game comes back.
+bool CloudCopyWins(bool localHasProgress, bool sameGame, std::int64_t localSaves,
+                   std::optional<std::int64_t> cloudSaves);
 
 // Whether this run may write the device's object (or make one).
 bool MayWrite(Read read);

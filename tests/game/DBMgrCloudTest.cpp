@@ -176,30 +176,36 @@ bool AwaitStoredYunId(GameWorld& game)
 
 // The newer progress wins, by the save counter both keep; a local save is
 // never replaced by a copy that is not newer, and an object from before the
-// counter counts as the oldest. Whichever wins, the device keeps one object,
-// which then holds it.
+// counter counts as the oldest of the same game. An uncounted copy of another
+// game (the local one was started while the copy could not be read) is the
+// device's earlier game and comes back. Whichever wins, the device keeps one
+// object, which then holds it.
 TEST(DBMgrCloudTest, TheNewerOfTheLocalSaveAndTheCloudCopyWins)
 {
     const std::vector<std::optional<int>> localSaves = {std::nullopt, 0, 3, 40, 41}; // nullopt: no local progress
-    const std::vector<std::optional<int>> cloudSaves = {std::nullopt, 0, 3, 40};
-    for (const auto& local : localSaves) {
-        for (const auto& cloud : cloudSaves) {
-            SCOPED_TRACE("local " + (local ? std::to_string(*local) : "none") + ", cloud " +
-                         (cloud ? std::to_string(*cloud) : "without a counter"));
-            TempDir cloudDir;
-            GameWorldDef def;
-            def.cloudDir = cloudDir.Path();
-            GameWorld game(std::move(def));
-            const std::string objectId = game.PutCloudObject(kDefaultAdId, Snapshot(9, cloud));
-            if (local) SeedLocal(*game.store, 2, *local);
+    const std::vector<std::optional<int>> cloudSaves = {std::nullopt, 0, 3, 40};     // nullopt: no counter
+    for (const bool sameGame : {true, false}) {
+        for (const auto& local : localSaves) {
+            for (const auto& cloud : cloudSaves) {
+                SCOPED_TRACE(std::string(sameGame ? "same game" : "another game") + ", local " +
+                             (local ? std::to_string(*local) : "none") + ", cloud " +
+                             (cloud ? std::to_string(*cloud) : "uncounted"));
+                TempDir cloudDir;
+                GameWorldDef def;
+                def.cloudDir = cloudDir.Path();
+                GameWorld game(std::move(def));
+                const std::string objectId =
+                    game.PutCloudObject(kDefaultAdId, Snapshot(9, cloud, sameGame ? "1690000000" : "1680000000"));
+                if (local) SeedLocal(*game.store, 2, *local);
 
-            ASSERT_TRUE(game.RunInitDB());
-            const bool cloudWins = !local || cloud.value_or(0) > *local;
-            EXPECT_EQ(game.store->GetInt("RoadId"), cloudWins ? 9 : 2);
-            ASSERT_TRUE(AwaitStoredYunId(game));
-            EXPECT_EQ(game.store->GetString("YunId"), objectId) << "the device's object is kept";
-            EXPECT_EQ(game.CloudCount(kDefaultAdId), 1);
-            EXPECT_EQ(CloudData(game), StoreText()) << "the object holds the winner";
+                ASSERT_TRUE(game.RunInitDB());
+                const bool cloudWins = !local || (cloud ? *cloud > *local : !sameGame);
+                EXPECT_EQ(game.store->GetInt("RoadId"), cloudWins ? 9 : 2);
+                ASSERT_TRUE(AwaitStoredYunId(game));
+                EXPECT_EQ(game.store->GetString("YunId"), objectId) << "the device's object is kept";
+                EXPECT_EQ(game.CloudCount(kDefaultAdId), 1);
+                EXPECT_EQ(CloudData(game), StoreText()) << "the object holds the winner";
+            }
         }
     }
 }
@@ -297,6 +303,9 @@ TEST(DBMgrCloudTest, AnUploadCutAtAnyPointNeverCostsTheSessionOrDoublesTheObject
                 game.Step(5);
             }
             EXPECT_EQ(game.store->GetInt("RoadId"), 7);
+            // Requests run in order: each count waits for what was asked
+            // before it, so the cut answer and whatever followed it are in.
+            for (int settle = 0; settle < 3; ++settle) game.CloudCount(kDefaultAdId);
         }
         GameWorld next(PlainDef(cloudDir, saveDir));
         ASSERT_TRUE(next.RunInitDB());

@@ -90,6 +90,17 @@ protected:
         return object ? object->Get("data").value_or("<no data>") : "<no object>";
     }
 
+    // What an older version filed for a player on stage 9: the snapshot
+    // without a save counter.
+    static std::string OldSnapshot()
+    {
+        return "{\"UserId\":\"1690000000\",\"Gold\":5000.0,\"Diamond\":12.0,\"VideoGetGold\":0.0,"
+               "\"UnlockCarLevel\":7,\"PosCarId\":\"7|5||0|3|||||||\",\"RoadId\":9,\"CarModelId\":\"7\","
+               "\"RanBuyCarId\":3,\"CarAllLevel\":20,\"LastOutTime\":\"1699990000\",\"PhyNum\":25,"
+               "\"SpeedDoubleSeconds\":0.0,\"SpeedThreeSecods\":0.0,\"SpeedIsAllDay\":0,\"OffLineGetGold\":0.0,"
+               "\"CarPosUnlockLevel\":3,\"IsFirstIn\":1,\"YunId\":\"\"}";
+    }
+
     // A player on stage 9 with 40 saves, filed in the cloud by the game
     // itself; the save folder is then thrown away, as a reinstall does.
     std::string FileRealProgress()
@@ -178,49 +189,62 @@ TEST_F(ParseServerDBMgr, AWrongKeyStartsTheGameOnTheLocalValues)
 // launch that reads it brings the progress back.
 TEST_F(ParseServerDBMgr, AServerFrozenDuringTheStartUpReadKeepsOneObjectWithTheRealProgress)
 {
-    const std::string realId = FileRealProgress();
-    game_test::TempDir saves;
-    {
-        dgtest::HoldingProxy proxy(ServerPort());
-        proxy.HoldRequests(true);
-        game_test::GameWorldDef def = Def(proxy.Port());
-        def.saveDir = saves.Path();
-        engine::log::Capture log;
-        game_test::GameWorld game(def);
-        ASSERT_TRUE(game.RunInitDB());
-        EXPECT_GE(proxy.Accepted(), 1) << "the read went to the frozen server";
-        EXPECT_TRUE(log.Contains("云数据读取异常！！！！"));
-        EXPECT_EQ(game.store->GetInt("RoadId"), 0) << "a new player";
-        game.player.InitData();
-        for (int roadId : {2, 3}) {
-            game.player.SetRoadId(roadId);
-            game.player.SaveData();
-            game.Step(10);
+    // The progress as this game files it, and as an older version did
+    // (without a save counter).
+    for (const bool counted : {true, false}) {
+        SCOPED_TRACE(counted ? "object with a save counter" : "object from before the counter");
+        adId = "6a0b7c1d-2e3f-4a5b-8c6d-hang" + std::to_string(std::random_device{}() % 1000000000ULL);
+        std::string realId;
+        if (counted) {
+            realId = FileRealProgress();
+        } else {
+            game_test::GameWorld seed(Def());
+            realId = seed.PutCloudObject(adId, OldSnapshot());
         }
-        // The server wakes up and works through what it was sent.
-        proxy.HoldRequests(false);
-        game.Step(60);
-        game.world.App().NotifyQuit();
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        game_test::TempDir saves;
+        {
+            dgtest::HoldingProxy proxy(ServerPort());
+            proxy.HoldRequests(true);
+            game_test::GameWorldDef def = Def(proxy.Port());
+            def.saveDir = saves.Path();
+            engine::log::Capture log;
+            game_test::GameWorld game(def);
+            ASSERT_TRUE(game.RunInitDB());
+            EXPECT_GE(proxy.Accepted(), 1) << "the read went to the frozen server";
+            EXPECT_TRUE(log.Contains("云数据读取异常！！！！"));
+            EXPECT_EQ(game.store->GetInt("RoadId"), 0) << "a new player";
+            game.player.InitData();
+            for (int roadId : {2, 3}) {
+                game.player.SetRoadId(roadId);
+                game.player.SaveData();
+                game.Step(10);
+            }
+            // The server wakes up and works through what it was sent.
+            proxy.HoldRequests(false);
+            game.Step(60);
+            game.world.App().NotifyQuit();
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        {
+            game_test::GameWorld check(Def());
+            EXPECT_EQ(check.CloudCount(adId), 1);
+            const std::string data = ObjectData(check);
+            EXPECT_NE(data.find("\"RoadId\":9"), std::string::npos) << data;
+            EXPECT_NE(data.find("\"Gold\":5000.0"), std::string::npos) << data;
+        }
+        // The next launch reads the object: the real progress has more saves
+        // behind it than the new start, or is the device's earlier game, so
+        // it comes back.
+        game_test::GameWorldDef def = Def();
+        def.saveDir = saves.Path();
+        game_test::GameWorld next(def);
+        ASSERT_TRUE(next.RunInitDB());
+        EXPECT_EQ(next.store->GetInt("RoadId"), 9);
+        EXPECT_EQ(next.store->GetFloat("Gold"), 5000.0f);
+        EXPECT_EQ(next.store->GetString("YunId"), realId);
+        next.Step(30);
+        EXPECT_EQ(next.CloudCount(adId), 1);
     }
-    {
-        game_test::GameWorld check(Def());
-        EXPECT_EQ(check.CloudCount(adId), 1);
-        const std::string data = ObjectData(check);
-        EXPECT_NE(data.find("\"RoadId\":9"), std::string::npos) << data;
-        EXPECT_NE(data.find("\"SaveCount\":40"), std::string::npos) << data;
-    }
-    // The next launch reads the object: it has more saves behind it than
-    // the two of the new start, so it wins.
-    game_test::GameWorldDef def = Def();
-    def.saveDir = saves.Path();
-    game_test::GameWorld next(def);
-    ASSERT_TRUE(next.RunInitDB());
-    EXPECT_EQ(next.store->GetInt("RoadId"), 9);
-    EXPECT_EQ(next.store->GetFloat("Gold"), 5000.0f);
-    EXPECT_EQ(next.store->GetString("YunId"), realId);
-    next.Step(30);
-    EXPECT_EQ(next.CloudCount(adId), 1);
 }
 
 // A save never filed in the cloud (no server reachable before) is uploaded
