@@ -42,6 +42,7 @@ struct HoldingProxy::Impl {
     std::atomic<bool> holdUp{false};
     std::atomic<bool> holdDown{false};
     std::atomic<int> accepted{0};
+    std::atomic<int> answers{0};
     std::mutex triggerMutex;
     std::string trigger;
     std::atomic<bool> triggered{false};
@@ -55,6 +56,7 @@ struct HoldingProxy::Impl {
         char buffer[16384];
         const long n = ::recv(from, buffer, sizeof buffer, 0);
         if (n <= 0) return false;
+        if (!up) ++answers;
         if (up) {
             std::lock_guard lock(triggerMutex);
             if (!trigger.empty() && std::string_view(buffer, static_cast<std::size_t>(n)).starts_with(trigger)) {
@@ -86,16 +88,14 @@ struct HoldingProxy::Impl {
             pollfd fds[2] = {{client, static_cast<short>(readClient ? POLLIN : 0), 0},
                              {server, static_cast<short>(readServer ? POLLIN : 0), 0}};
             if (::poll(fds, 2, 20) <= 0) continue;
-            if (readClient && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) && !Pass(client, server, true)) {
+            // A client that gives up does not stop a server that has its
+            // request: the server still hears it out and answers into the void.
+            if (readClient && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) && !Pass(client, server, true))
                 clientOpen = false;
-                ::shutdown(server, SHUT_WR);
-            }
             if (readServer && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) && !Pass(server, client, false)) {
                 serverOpen = false;
                 ::shutdown(client, SHUT_WR);
             }
-            // A client that has gone and a server that has answered it: done.
-            if (!clientOpen && !serverOpen) break;
         }
         ::close(server);
         ::close(client);
@@ -144,6 +144,7 @@ int HoldingProxy::Port() const { return impl->port; }
 void HoldingProxy::HoldRequests(bool hold) { impl->holdUp = hold; }
 void HoldingProxy::HoldAnswers(bool hold) { impl->holdDown = hold; }
 int HoldingProxy::Accepted() const { return impl->accepted; }
+int HoldingProxy::AnswersFromServer() const { return impl->answers; }
 
 void HoldingProxy::HoldAnswersFrom(std::string start)
 {

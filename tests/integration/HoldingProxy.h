@@ -31,6 +31,9 @@ public:
     bool SawHeldRequest() const;
     // Connections accepted so far.
     int Accepted() const;
+    // Pieces of answers the server has sent so far, whether or not the
+    // client was still there to take them.
+    int AnswersFromServer() const;
 
 private:
     struct Impl;

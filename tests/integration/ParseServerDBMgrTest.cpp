@@ -20,7 +20,6 @@
 #include <map>
 #include <random>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -220,10 +219,12 @@ TEST_F(ParseServerDBMgr, AServerFrozenDuringTheStartUpReadKeepsOneObjectWithTheR
                 game.Step(10);
             }
             // The server wakes up and works through what it was sent.
+            EXPECT_EQ(proxy.AnswersFromServer(), 0);
             proxy.HoldRequests(false);
+            ASSERT_TRUE(game.PumpUntil([&] { return proxy.AnswersFromServer() > 0; }))
+                << "the held read reached the server";
             game.Step(60);
             game.world.App().NotifyQuit();
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
         }
         {
             game_test::GameWorld check(Def());
