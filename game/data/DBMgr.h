@@ -45,8 +45,8 @@ public:
     // Every key of the saved progress, in snapshot order. All but "YunId"
     // and "SaveCount" are written by the player data's save; those two only
     // by this class. "SaveCount" counts the saves behind the progress, so a
-    // start can tell the newer of the local values and the cloud copy;
-    // snapshots and saves from before it read as 0, the oldest.
+    // start can tell the newer of the local values and the cloud copy
+    // (YunRules.h); snapshots and saves from before it have none.
     static constexpr std::array<StoredKey, 20> storedKeys{{
         {"UserId", Kind::String},
         {"Gold", Kind::Float},
@@ -117,10 +117,10 @@ public:
     void WriteYun(bool force);
     // The stored keys from the store into the members of jd, in table order.
     void PrefsToJson(engine::JsonDocument& jd);
-    // The members of jd into the store ("SaveCount" may be missing: the
-    // local value stays). Every member is checked before
-    // anything is written: a missing member or one of another kind throws
-    // and leaves the store untouched. A value the game cannot use (a car
+    // The members of jd into the store. Every member is checked before
+    // anything is written: a missing member ("SaveCount" may be missing: the
+    // local value stays) or one of another kind throws and leaves the store
+    // untouched. A value the game cannot use (a car
     // level outside 1..30, a slot text that is not twelve valid entries,
     // negative money, a time that is not a whole number, ...) keeps the
     // local value, is logged, and is replaced in jd by that local value,
