@@ -23,7 +23,9 @@ public:
 
     // How many objects match.
     void CountAsync(std::function<void(CloudResult<int>)> done) const;
-    // The most recently updated match; CloudErrorKind::NotFound when none does.
+    // The first match ever created (the lowest id among matches created in
+    // the same millisecond), so that the choice among several never depends
+    // on which was written last; CloudErrorKind::NotFound when none matches.
     void FirstAsync(std::function<void(CloudResult<CloudObject>)> done) const;
 
     const std::string& ClassName() const { return className; }

@@ -312,7 +312,7 @@ struct LocalCloudStore::Impl {
     std::optional<ObjectRecord> First(const QueryRecord& query)
     {
         Statement first(db, "SELECT o.id FROM objects o WHERE " + WhereSql(query.constraints.size()) +
-                                " ORDER BY o.revision DESC LIMIT 1");
+                                " ORDER BY o.createdAt, o.id LIMIT 1");
         BindWhere(first, query);
         if (!first.Step()) return std::nullopt;
         ObjectRecord record{query.className, first.Text(0), {}};

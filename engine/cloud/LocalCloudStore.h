@@ -3,8 +3,8 @@
 // folder of their own, apart from the save folder, so deleting the save
 // folder (what a reinstall does) leaves them for the next launch to restore
 // from. It behaves like the REST client: ids of 10 letters and digits,
-// "Object not found." for an id it does not have, first match = most
-// recently updated, work done on a worker thread and answered through the
+// "Object not found." for an id it does not have, first match = the first
+// created (ties by id), work done on a worker thread and answered through the
 // main-thread queue.
 
 #include "engine/cloud/CloudStore.h"

@@ -424,7 +424,7 @@ void RestCloudStore::FirstAsync(const CloudQuery& query, FirstCallback done)
     };
     const std::string path = "/classes/" + query.ClassName();
     Request request =
-        impl->MakeRequest(function, "GET", path, "?where=" + UrlEncode(*where) + "&order=-updatedAt&limit=1");
+        impl->MakeRequest(function, "GET", path, "?where=" + UrlEncode(*where) + "&order=createdAt,objectId&limit=1");
     request.finish = [delivery = &impl->delivery, finish = std::move(finish),
                       what = request.what, secret = impl->key](const Outcome& outcome) mutable {
         using Found = rest_answer::ObjectData;

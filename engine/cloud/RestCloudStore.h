@@ -3,7 +3,7 @@
 // one worker thread that runs the requests one after another in the order
 // they were made:
 //   count   GET  <base>/classes/<class>?where=<json>&count=1&limit=0
-//   first   GET  <base>/classes/<class>?where=<json>&order=-updatedAt&limit=1
+//   first   GET  <base>/classes/<class>?where=<json>&order=createdAt,objectId&limit=1
 //   create  POST <base>/classes/<class>          (JSON body of the fields)
 //   update  PUT  <base>/classes/<class>/<id>     (JSON body of the fields, never objectId)
 // with the headers X-Parse-Application-Id and X-Parse-REST-API-Key.

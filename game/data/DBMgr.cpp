@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <exception>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -43,26 +44,6 @@ public:
 void LogCause(std::string_view function, const std::exception& e)
 {
     if (!dynamic_cast<const CloudFailure*>(&e)) engine::log::Warn("{}: {}", function, e.what());
-}
-
-const char* KindText(DBMgr::Kind kind)
-{
-    switch (kind) {
-    case DBMgr::Kind::Int: return "a whole number";
-    case DBMgr::Kind::Float: return "a number with a fraction";
-    case DBMgr::Kind::String: return "a string";
-    }
-    return "";
-}
-
-bool HasKind(const JsonNode& value, DBMgr::Kind kind)
-{
-    switch (kind) {
-    case DBMgr::Kind::Int: return value.IsInt();
-    case DBMgr::Kind::Float: return value.IsDouble();
-    case DBMgr::Kind::String: return value.IsString();
-    }
-    return false;
 }
 
 bool IsWholeNumber(std::string_view text, std::int64_t& out)
@@ -95,7 +76,7 @@ std::string Unusable(std::string_view key, const JsonNode& value)
         return {};
     }
     if (key == "UnlockCarLevel" || key == "RanBuyCarId") return Outside(value.AsInt(), 0, Const::carLevelMax);
-    if (key == "RoadId" || key == "CarAllLevel" || key == "CarPosUnlockLevel")
+    if (key == "RoadId" || key == "CarAllLevel" || key == "CarPosUnlockLevel" || key == yun::saveCountKey)
         return Outside(value.AsInt(), 0, std::numeric_limits<std::int32_t>::max());
     if (key == "CarModelId") {
         const std::string& v = value.AsString();
@@ -174,7 +155,14 @@ bool DBMgr::Commit()
     }
 }
 
-void DBMgr::SaveData() { Commit(); }
+void DBMgr::SaveData()
+{
+    // One more save behind this progress: how a later start tells the newer
+    // of the local values and a cloud copy.
+    const std::int32_t saves = GetInt(yun::saveCountKey);
+    if (saves < std::numeric_limits<std::int32_t>::max()) SetInt(yun::saveCountKey, saves + 1);
+    Commit();
+}
 
 void DBMgr::DeleteAll()
 {
@@ -223,6 +211,7 @@ engine::Task<Snapshot> DBMgr::GetData()
     try {
         if (!GetString("YunId").empty()) {
             // This device has written its object before: the local values win.
+            yunRead = yun::Read::OwnObject;
             Snapshot local = NewSnapshot();
             PrefsToJson(*local);
             return engine::Task<Snapshot>::FromValue(std::move(local));
@@ -231,6 +220,9 @@ engine::Task<Snapshot> DBMgr::GetData()
         return engine::Task<Snapshot>::FromError(std::current_exception());
     }
 
+    // Until an answer says otherwise, nothing is known of the device's
+    // object, and this run must neither double nor overwrite it.
+    yunRead = yun::Read::Failed;
     engine::Task<Snapshot> task;
     const std::weak_ptr<int> weak = life;
     try {
@@ -245,25 +237,16 @@ engine::Task<Snapshot> DBMgr::GetData()
                     isHaveLeanData = true;
                     query.FirstAsync([this, weak, task](CloudResult<CloudObject> found) mutable {
                         if (weak.expired()) return;
-                        Snapshot restored;
-                        try {
-                            if (!found) throw CloudFailure(found.Error().message);
-                            yunData = found.Value();
-                            const auto text = yunData.Get("data");
-                            if (!text) throw std::runtime_error("the cloud object has no \"data\" field");
-                            restored = std::make_shared<JsonDocument>(JsonDocument::Parse(*text, kSnapshotName));
-                            restored->Set("YunId", yunData.Id());
-                            JsonToPrefs(*restored);
-                        } catch (const std::exception& e) {
-                            LogCause("DBMgr::GetData()", e);
+                        if (!found) {
                             FallBackToLocal(task);
                             return;
                         }
-                        task.Complete(std::move(restored));
+                        Found(found.Value(), task);
                     });
                     return;
                 }
                 isHaveLeanData = false;
+                yunRead = yun::Read::NoObject;
                 // Nothing in the cloud and nothing here either: no snapshot at all.
                 if (!GetString("UserId").empty()) {
                     local = NewSnapshot();
@@ -283,9 +266,71 @@ engine::Task<Snapshot> DBMgr::GetData()
     return task;
 }
 
-void DBMgr::FallBackToLocal(engine::Task<Snapshot> task)
+// The device's object has been read: restore it, keep the newer local
+// values, or refuse it.
+void DBMgr::Found(CloudObject object, engine::Task<Snapshot> task)
 {
-    engine::log::Error("云数据读取异常！！！！");
+    yunData = std::move(object);
+    Snapshot restored;
+    try {
+        const auto text = yunData.Get("data");
+        if (!text) return Refuse("it has no \"data\" field", task);
+        try {
+            restored = std::make_shared<JsonDocument>(JsonDocument::Parse(*text, kSnapshotName));
+        } catch (const engine::JsonError& e) {
+            return Refuse(e.what(), task);
+        }
+        if (!restored->Root().IsObject()) return Refuse("its snapshot is not a JSON object", task);
+        if (yun::HoldsNoProgress(*restored)) {
+            // A new player's first write: nothing to restore, nothing lost
+            // by writing this device's snapshot into it.
+            yunRead = yun::Read::Found;
+            engine::log::Info("DBMgr::GetData(): the cloud object {} holds no progress yet; the local values go to it",
+                              yunData.Id());
+            FallBackToLocal(task);
+            return;
+        }
+        restored->Set("YunId", yunData.Id());
+        if (const std::string why = yun::Refusal(*restored); !why.empty()) return Refuse(why, task);
+
+        const std::string localGame = GetString("UserId");
+        const bool sameGame = localGame == (*restored)["UserId"].AsString();
+        const std::int64_t localSaves = GetInt(yun::saveCountKey);
+        const std::optional<std::int64_t> cloudSaves = yun::SaveCountOf(*restored);
+        const std::string cloudSavesText = cloudSaves ? std::to_string(*cloudSaves) : std::string("uncounted");
+        if (!yun::CloudCopyWins(!localGame.empty(), sameGame, localSaves, cloudSaves)) {
+            yunRead = yun::Read::Found;
+            engine::log::Info("DBMgr::GetData(): the local save ({} saves) is not older than the cloud object {} ({} "
+                              "saves); the local values stay and go to that object",
+                              localSaves, yunData.Id(), cloudSavesText);
+            return KeepLocal(task);
+        }
+        if (!localGame.empty())
+            engine::log::Info("DBMgr::GetData(): the cloud object {} ({} saves{}) replaces the local save ({} saves)",
+                              yunData.Id(), cloudSavesText, sameGame ? "" : ", another game", localSaves);
+        JsonToPrefs(*restored);
+        yunRead = yun::Read::Found;
+    } catch (const std::exception& e) {
+        // The newer copy did not reach the store: it must not be written over.
+        yunRead = yun::Read::Failed;
+        LogCause("DBMgr::GetData()", e);
+        FallBackToLocal(task);
+        return;
+    }
+    task.Complete(std::move(restored));
+}
+
+void DBMgr::Refuse(const std::string& why, engine::Task<Snapshot> task)
+{
+    yunRead = yun::Read::Refused;
+    engine::log::Error("DBMgr::GetData(): the cloud object {} is refused: {}; the local values are used and nothing is "
+                       "written to that object",
+                       yunData.Id(), why);
+    FallBackToLocal(task);
+}
+
+void DBMgr::KeepLocal(engine::Task<Snapshot> task)
+{
     Snapshot local = NewSnapshot();
     try {
         PrefsToJson(*local);
@@ -296,10 +341,25 @@ void DBMgr::FallBackToLocal(engine::Task<Snapshot> task)
     task.Complete(std::move(local));
 }
 
+void DBMgr::FallBackToLocal(engine::Task<Snapshot> task)
+{
+    engine::log::Error("云数据读取异常！！！！");
+    KeepLocal(std::move(task));
+}
+
 // --- the cloud write -----------------------------------------------------------
 
 void DBMgr::WriteYun()
 {
+    if (!yun::MayWrite(yunRead)) {
+        if (yunRead == yun::Read::Refused)
+            engine::log::Warn("DBMgr::WriteYun(): the device's cloud object was refused; nothing is written to the "
+                              "cloud this run");
+        else
+            engine::log::Warn("DBMgr::WriteYun(): the start-up read of the cloud failed; nothing is written to the "
+                              "cloud this run, so that the device's object is neither doubled nor overwritten");
+        return;
+    }
     try {
         const std::string yunId = data.Has("YunId") ? data["YunId"].AsString() : std::string();
         CloudObject target;
@@ -310,8 +370,9 @@ void DBMgr::WriteYun()
         target.Set("data", data.Write());
         SaveObject(std::move(target), yunId.empty(), false);
     } catch (const std::exception& e) {
+        // Nothing was sent: a new object cannot double one.
         LogCause("DBMgr::WriteYun()", e);
-        WriteFailed(false);
+        WriteFailed(false, true, e.what());
     }
 }
 
@@ -324,16 +385,19 @@ void DBMgr::WriteYun(bool /*force*/)
         SaveObject(std::move(target), true, true);
     } catch (const std::exception& e) {
         LogCause("DBMgr::WriteYun(bool)", e);
-        WriteFailed(true);
+        WriteFailed(true, false, e.what());
     }
 }
 
 void DBMgr::SaveObject(CloudObject target, bool recordId, bool rebuild)
 {
     const std::weak_ptr<int> weak = life;
-    Cloud().SaveAsync(target, [this, weak, target, recordId, rebuild](CloudResult<void> saved) mutable {
+    const bool create = target.IsNew();
+    Cloud().SaveAsync(target, [this, weak, target, recordId, rebuild, create](CloudResult<void> saved) mutable {
         if (weak.expired()) return;
-        if (!saved) return WriteFailed(rebuild);
+        if (!saved)
+            return WriteFailed(rebuild, yun::MayRebuild(saved.Error(), create),
+                               engine::CloudErrorKindName(saved.Error().kind));
         if (!recordId) return;
         try {
             // The id exists only now: keep it, then write the snapshot again
@@ -344,20 +408,31 @@ void DBMgr::SaveObject(CloudObject target, bool recordId, bool rebuild)
             target.Set("data", data.Write());
             Cloud().SaveAsync(target, [this, weak, rebuild](CloudResult<void> again) {
                 if (weak.expired()) return;
-                if (!again) WriteFailed(rebuild);
+                if (!again)
+                    WriteFailed(rebuild, yun::MayRebuild(again.Error(), false),
+                                engine::CloudErrorKindName(again.Error().kind));
             });
         } catch (const std::exception& e) {
+            // The object exists: another one would double it.
             LogCause(rebuild ? "DBMgr::WriteYun(bool)" : "DBMgr::WriteYun()", e);
-            WriteFailed(rebuild);
+            WriteFailed(rebuild, false, e.what());
         }
     });
 }
 
-void DBMgr::WriteFailed(bool rebuild)
+void DBMgr::WriteFailed(bool rebuild, bool mayRebuild, std::string_view why)
 {
     if (rebuild) {
         // The next launch tries again.
         engine::log::Error("云数据重建异常！！！！");
+        return;
+    }
+    if (!mayRebuild) {
+        // The server may hold the object all the same; the next launch finds
+        // it by the device's id, or writes it through "YunId".
+        engine::log::Error("DBMgr::WriteYun(): the cloud write failed ({}); no new object is made this run, since the "
+                           "server may hold this one",
+                           why);
         return;
     }
     engine::log::Error("云数据保存异常，开始重建！！！！");
@@ -381,18 +456,15 @@ void DBMgr::JsonToPrefs(JsonDocument& jd)
 {
     // Every member is looked at before the first write, so a snapshot that
     // cannot be restored leaves no half of itself in the store.
-    const JsonNode root = jd.Root();
-    if (!root.IsObject()) throw engine::JsonError("DBMgr::JsonToPrefs(): the snapshot is not a JSON object");
-    for (const StoredKey& key : storedKeys) {
-        if (!root.Has(key.name))
-            throw engine::JsonError("DBMgr::JsonToPrefs(): the snapshot has no member \"" + std::string(key.name) + "\"");
-        if (!HasKind(root[key.name], key.kind))
-            throw engine::JsonError("DBMgr::JsonToPrefs(): member \"" + std::string(key.name) + "\" is not " +
-                                    KindText(key.kind));
-    }
+    if (const std::string why = yun::Refusal(jd); !why.empty()) throw engine::JsonError("DBMgr::JsonToPrefs(): " + why);
     std::array<bool, storedKeys.size()> keepLocal{};
     for (std::size_t i = 0; i < storedKeys.size(); ++i) {
         const std::string_view name = storedKeys[i].name;
+        if (!jd.Has(name)) {
+            // A snapshot from before the key existed.
+            keepLocal[i] = true;
+            continue;
+        }
         const std::string reason = Unusable(name, jd.Root()[name]);
         if (reason.empty()) continue;
         keepLocal[i] = true;

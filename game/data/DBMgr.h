@@ -18,6 +18,7 @@
 #include "engine/core/Json.h"
 #include "engine/core/Task.h"
 #include "game/data/SingleTon.h"
+#include "game/data/YunRules.h"
 
 #include <array>
 #include <cstdint>
@@ -42,8 +43,11 @@ public:
         Kind kind;
     };
     // Every key of the saved progress, in snapshot order. All but "YunId"
-    // are written by the player data's save; "YunId" only by this class.
-    static constexpr std::array<StoredKey, 19> storedKeys{{
+    // and "SaveCount" are written by the player data's save; those two only
+    // by this class. "SaveCount" counts the saves behind the progress, so a
+    // start can tell the newer of the local values and the cloud copy
+    // (YunRules.h); snapshots and saves from before it have none.
+    static constexpr std::array<StoredKey, 20> storedKeys{{
         {"UserId", Kind::String},
         {"Gold", Kind::Float},
         {"Diamond", Kind::Float},
@@ -63,6 +67,7 @@ public:
         {"CarPosUnlockLevel", Kind::Int},
         {"IsFirstIn", Kind::Int},
         {"YunId", Kind::String},
+        {"SaveCount", Kind::Int},
     }};
     // Class and fields of the cloud objects.
     static constexpr const char* cloudClass = "MyData";
@@ -89,8 +94,9 @@ public:
     float GetFloat(std::string_view k);
     std::string GetString(std::string_view k);
 
-    // Makes the staged save durable in one transaction. A disk that refuses
-    // is logged and the changes stay staged for the next save to retry.
+    // Counts the save ("SaveCount") and makes it durable in one transaction.
+    // A disk that refuses is logged and the changes stay staged for the next
+    // save to retry.
     void SaveData();
     // Removes every key, durably.
     void DeleteAll();
@@ -98,6 +104,7 @@ public:
     // Start-up: completes with 1, or fails (no save store, a cloud client
     // that refuses its settings, a store that cannot be read) with isInit
     // left false. Cloud trouble does not fail it: the local values are used.
+    // The rules of what is restored and written are in YunRules.h.
     engine::Task<int> InitDB();
     // The snapshot this launch starts from; null when there is none at all
     // (a fresh install without a cloud copy).
@@ -108,11 +115,12 @@ public:
     // The same into a new object whatever force says: after the object
     // could not be written.
     void WriteYun(bool force);
-    // The 19 keys from the store into the members of jd, in table order.
+    // The stored keys from the store into the members of jd, in table order.
     void PrefsToJson(engine::JsonDocument& jd);
-    // The 19 members of jd into the store. Every member is checked before
-    // anything is written: a missing member or one of another kind throws
-    // and leaves the store untouched. A value the game cannot use (a car
+    // The members of jd into the store. Every member is checked before
+    // anything is written: a missing member ("SaveCount" may be missing: the
+    // local value stays) or one of another kind throws and leaves the store
+    // untouched. A value the game cannot use (a car
     // level outside 1..30, a slot text that is not twelve valid entries,
     // negative money, a time that is not a whole number, ...) keeps the
     // local value, is logged, and is replaced in jd by that local value,
@@ -123,13 +131,19 @@ private:
     engine::KeyValueStore& Store();
     engine::CloudStore& Cloud();
     void FallBackToLocal(engine::Task<std::shared_ptr<engine::JsonDocument>> task);
+    void Found(engine::CloudObject object, engine::Task<std::shared_ptr<engine::JsonDocument>> task);
+    void Refuse(const std::string& why, engine::Task<std::shared_ptr<engine::JsonDocument>> task);
+    void KeepLocal(engine::Task<std::shared_ptr<engine::JsonDocument>> task);
     void SaveObject(engine::CloudObject target, bool recordId, bool rebuild);
-    void WriteFailed(bool rebuild);
+    // mayRebuild: the failure leaves no object of this write on the server.
+    void WriteFailed(bool rebuild, bool mayRebuild, std::string_view why);
     // Commits and reports whether it reached the disk.
     bool Commit();
 
     engine::KeyValueStore* store = nullptr;
     engine::CloudStore* cloud = nullptr;
+    // What the start-up read learnt of the device's object.
+    yun::Read yunRead = yun::Read::Failed;
     // Cloud answers hold a weak reference: once this is gone, they do nothing.
     std::shared_ptr<int> life = std::make_shared<int>(0);
 };

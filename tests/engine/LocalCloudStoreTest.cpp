@@ -155,7 +155,9 @@ TEST_F(LocalCloudStoreTest, ObjectsOutliveTheStoreInAPrivateFolder)
     EXPECT_EQ(found.Value().Get("data"), "snapshot");
 }
 
-TEST_F(LocalCloudStoreTest, FirstMatchIsTheMostRecentlyUpdated)
+// Writes never change which of several matches comes first: a later object
+// full of zeros cannot hide the first one.
+TEST_F(LocalCloudStoreTest, FirstMatchIsTheFirstCreatedWhateverIsWrittenLater)
 {
     auto store = Open();
     CloudObject older = NewData("shared", "older");
@@ -163,15 +165,18 @@ TEST_F(LocalCloudStoreTest, FirstMatchIsTheMostRecentlyUpdated)
     ASSERT_TRUE(Save(*store, older));
     ASSERT_TRUE(Save(*store, newer));
     EXPECT_EQ(Count(*store, "shared").Value(), 2);
-    EXPECT_EQ(First(*store, "shared").Value().Id(), newer.Id());
+    EXPECT_EQ(First(*store, "shared").Value().Id(), older.Id());
 
-    older.Set("data", "touched");
+    newer.Set("data", "touched");
+    ASSERT_TRUE(Save(*store, newer));
+    EXPECT_EQ(First(*store, "shared").Value().Id(), older.Id());
+    older.Set("data", "touched too");
     ASSERT_TRUE(Save(*store, older));
     EXPECT_EQ(First(*store, "shared").Value().Id(), older.Id());
 
     // Every constraint must hold.
     CloudResult<int> both = Await<int>(queue, [&](auto done) {
-        store->Query("MyData").WhereEqualTo("adid", "shared").WhereEqualTo("data", "newer").CountAsync(done);
+        store->Query("MyData").WhereEqualTo("adid", "shared").WhereEqualTo("data", "touched").CountAsync(done);
     });
     EXPECT_EQ(both.Value(), 1);
 }

@@ -57,6 +57,7 @@ Members CloudMembers()
         {"CarPosUnlockLevel", 3},
         {"IsFirstIn", 1},
         {"YunId", std::string("")},
+        {"SaveCount", 40},
     };
 }
 
@@ -199,7 +200,8 @@ TEST_F(DBMgrTest, ReinstallRestoresEveryKeyWithItsKindAndUpdatesTheSameObject)
 
     // The found object is written again, not a second one made.
     Members expected = CloudMembers();
-    expected.back().second = objectId;
+    for (auto& [key, value] : expected)
+        if (key == "YunId") value = objectId;
     EXPECT_EQ(CloudData(game), ToText(expected));
     EXPECT_EQ(game.CloudCount(game_test::kDefaultAdId), 1);
 }
@@ -297,6 +299,9 @@ TEST_F(DBMgrTest, BadSnapshotsNeverReachTheStoreHalfWritten)
         {"missing member", drop("Diamond"), ""},
         {"missing last member", drop("IsFirstIn"), ""},
         {"text for an int", set("RoadId", std::string("3")), ""},
+        {"gold as text", set("Gold", std::string("5000")), ""},
+        {"stage as a real", set("RoadId", 5.0), ""},
+        {"save counter as text", set("SaveCount", std::string("40")), ""},
         {"whole number for a float", set("Gold", std::int32_t{100}), ""},
         {"real for a string", set("CarModelId", 3.0), ""},
         {"not JSON", {}, "", "{\"UserId\":"},
@@ -330,7 +335,13 @@ TEST_F(DBMgrTest, BadSnapshotsNeverReachTheStoreHalfWritten)
         ASSERT_TRUE(game.RunInitDB());
         if (c.keptKey.empty()) {
             EXPECT_TRUE(caseLog.Contains(kReadFailed));
+            EXPECT_TRUE(caseLog.Contains("is refused")) << "the log says why";
             EXPECT_EQ(StoreText(), local);
+            // The refused object keeps what it held: the player may still
+            // get it back once it can be read.
+            EXPECT_EQ(CloudData(game), c.rawText.empty() ? ToText(members) : c.rawText);
+            EXPECT_EQ(game.CloudCount(game_test::kDefaultAdId), 1);
+            EXPECT_EQ(game.store->GetString("YunId"), "");
         } else {
             EXPECT_FALSE(caseLog.Contains(kReadFailed));
             EXPECT_TRUE(caseLog.Contains("\"" + c.keptKey + "\"")) << "the kept value is logged";
@@ -369,7 +380,7 @@ TEST_F(DBMgrTest, SnapshotTextKeepsTheTableOrderFloatsWithAFractionAndEscapes)
               "\"UnlockCarLevel\":0,\"PosCarId\":\"||||||||||||\",\"RoadId\":0,\"CarModelId\":\"\",\"RanBuyCarId\":0,"
               "\"CarAllLevel\":0,\"LastOutTime\":\"\",\"PhyNum\":0,\"SpeedDoubleSeconds\":0.0,"
               "\"SpeedThreeSecods\":123456792.0,\"SpeedIsAllDay\":0,\"OffLineGetGold\":0.0,\"CarPosUnlockLevel\":0,"
-              "\"IsFirstIn\":1,\"YunId\":\"\"}");
+              "\"IsFirstIn\":1,\"YunId\":\"\",\"SaveCount\":0}");
 }
 
 TEST_F(DBMgrTest, AnUnreachableCloudLeavesTheLocalValuesAndLogsEachFailure)
@@ -381,9 +392,25 @@ TEST_F(DBMgrTest, AnUnreachableCloudLeavesTheLocalValuesAndLogsEachFailure)
     EXPECT_TRUE(DBMgr::Ins().isInit);
     EXPECT_EQ(DBMgr::Ins().data.Write(), local);
     EXPECT_TRUE(log.Contains(kReadFailed));
-    ASSERT_TRUE(game.PumpUntil([&] { return log.Contains(kRebuildFailed); }));
-    EXPECT_TRUE(log.Contains(kWriteFailed));
+    // Without an answer the device's object is unknown: nothing is written.
+    EXPECT_TRUE(log.Contains("nothing is written to the cloud this run"));
+    EXPECT_FALSE(log.Contains(kWriteFailed));
     EXPECT_EQ(game.store->GetString("YunId"), "") << "the next launch tries again";
+}
+
+// A device that owns its object writes it without reading; when that write
+// fails without proving the object gone, no second object is made.
+TEST_F(DBMgrTest, AFailedWriteToTheOwnObjectMakesNoNewOne)
+{
+    GameWorld game;  // no cloud folder: every request fails
+    SeedLocal(*game.store);
+    game.store->SetString("YunId", "Mine123456");
+    game.store->Commit();
+    ASSERT_TRUE(game.RunInitDB());
+    ASSERT_TRUE(game.PumpUntil([&] { return log.Contains("no new object is made this run"); }));
+    EXPECT_FALSE(log.Contains(kWriteFailed));
+    EXPECT_FALSE(log.Contains(kRebuildFailed));
+    EXPECT_EQ(game.store->GetString("YunId"), "Mine123456");
 }
 
 TEST_F(DBMgrTest, AnAdvertisingIdFailureCountsAsACloudFailure)
@@ -396,8 +423,9 @@ TEST_F(DBMgrTest, AnAdvertisingIdFailureCountsAsACloudFailure)
     GameWorld game(std::move(def));
     ASSERT_TRUE(game.RunInitDB());
     EXPECT_TRUE(log.Contains(kReadFailed));
-    EXPECT_TRUE(log.Contains(kRebuildFailed));
     EXPECT_TRUE(log.Contains("no advertising service"));
+    EXPECT_TRUE(log.Contains("nothing is written to the cloud this run")) << "the device's object is unknown";
+    EXPECT_EQ(game.CloudCount(game_test::kDefaultAdId), 0);
 }
 
 TEST_F(DBMgrTest, WithoutASaveStoreInitDBFailsAndTheFileIsLeftAlone)

@@ -324,7 +324,8 @@ TEST_F(PlayerDateTest, SaveDataWritesEveryValueAndTheSlotText)
     EXPECT_EQ(store.GetInt("PhyNum"), 30);
     int written = 0;
     for (const auto& key : game::DBMgr::storedKeys) written += store.HasKey(key.name) ? 1 : 0;
-    EXPECT_EQ(written, 18) << "every key but the cloud id";
+    EXPECT_EQ(written, 19) << "every key but the cloud id, the save counter too";
+    EXPECT_EQ(store.GetInt("SaveCount"), 1) << "one save behind this progress";
 
     // Saved and loaded any number of times, the board keeps twelve slots.
     for (int i = 0; i < 3; ++i) {

@@ -267,7 +267,7 @@ TEST(CloudRestFaults, RequestsAreTheProtocolsAndKeepTheObjectIdOutOfBodies)
 
     auto first = queryOf(requests[1].target);
     EXPECT_EQ(nlohmann::json::parse(first["where"]), where);
-    EXPECT_EQ(first["order"], "-updatedAt");
+    EXPECT_EQ(first["order"], "createdAt,objectId");
     EXPECT_EQ(first["limit"], "1");
 
     EXPECT_EQ(requests[2].method, "POST");

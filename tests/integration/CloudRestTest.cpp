@@ -156,7 +156,7 @@ TEST_F(ParseServerTest, CreatesFindsAndUpdatesOneObject)
     EXPECT_EQ(found.Value().Get("data"), R"({"Gold":100.0,"YunId":")" + object.Id() + R"("})");
 }
 
-TEST_F(ParseServerTest, FirstMatchIsTheMostRecentlyUpdated)
+TEST_F(ParseServerTest, FirstMatchIsTheFirstCreatedWhateverIsWrittenLater)
 {
     const std::string adid = UniqueAdid("order");
     CloudObject older = NewData(adid, "older");
@@ -164,9 +164,9 @@ TEST_F(ParseServerTest, FirstMatchIsTheMostRecentlyUpdated)
     ASSERT_TRUE(Save(older));
     ASSERT_TRUE(Save(newer));
     EXPECT_EQ(Count(*store, adid).Value(), 2);
-    EXPECT_EQ(First(adid).Value().Id(), newer.Id());
-    older.Set("data", "touched");
-    ASSERT_TRUE(Save(older));
+    EXPECT_EQ(First(adid).Value().Id(), older.Id());
+    newer.Set("data", "touched");
+    ASSERT_TRUE(Save(newer));
     EXPECT_EQ(First(adid).Value().Id(), older.Id());
 }
 
