@@ -116,7 +116,6 @@ void GameAutomation::RunHeadless(engine::LineChannel& channel)
     while (!quitAsked && !loop.QuitRequested()) {
         auto line = channel.PopBlocking();
         if (!line) break;
-        if (line->find_first_not_of(" \t") == std::string::npos) continue;
         channel.Write(router.Handle(*line));
     }
 }
@@ -126,7 +125,6 @@ void GameAutomation::Poll(engine::LineChannel& channel)
     while (!quitAsked) {
         auto line = channel.TryPop();
         if (!line) return;
-        if (line->find_first_not_of(" \t") == std::string::npos) continue;
         channel.Write(router.Handle(*line));
     }
 }
