@@ -265,6 +265,16 @@ void GameAutomation::Register()
         return Json{{"frame", loop.FrameCount()}};
     });
 
+    router.Register("window", [this](const Json& r) {
+        if (!headless) throw AutomationError("\"window\": a window keeps its own size; resize it instead");
+        const long long width = CommandRouter::RequireInt(r, "width");
+        const long long height = CommandRouter::RequireInt(r, "height");
+        if (width < 64 || height < 64 || width > 16384 || height > 16384)
+            throw AutomationError("\"window\": width and height must be 64 to 16384 pixels");
+        loop.Resize({static_cast<int>(width), static_cast<int>(height)});
+        return Json{{"width", width}, {"height", height}};
+    });
+
     router.Register("text", [this](const Json& r) {
         engine::Node& node = FindNode(r, "node");
         auto* text = node.GetComponentInChildren<engine::Text>();
