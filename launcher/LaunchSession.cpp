@@ -49,6 +49,35 @@ engine::ReplayCloudStore::Answers CloudAnswersOf(const engine::Session& session)
     return answers;
 }
 
+nlohmann::ordered_json RowsToJson(const std::vector<engine::SavedRow>& rows)
+{
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (const engine::SavedRow& row : rows) {
+        nlohmann::ordered_json value;
+        if (row.kind == "int") value = row.integer;
+        else if (row.kind == "float") value = row.real;
+        else value = row.text;
+        out.push_back(nlohmann::ordered_json::array({row.key, row.kind, std::move(value)}));
+    }
+    return out;
+}
+
+// The header's rows, already checked by the reader.
+std::vector<engine::SavedRow> RowsFrom(const nlohmann::ordered_json& data)
+{
+    std::vector<engine::SavedRow> rows;
+    for (const auto& r : data) {
+        engine::SavedRow row;
+        row.key = r[0].get<std::string>();
+        row.kind = r[1].get<std::string>();
+        if (row.kind == "int") row.integer = r[2].get<std::int64_t>();
+        else if (row.kind == "float") row.real = r[2].get<double>();
+        else row.text = r[2].get<std::string>();
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
 // A private folder holding a copy of the save the recording started from.
 std::filesystem::path CopySaveAside(const std::filesystem::path& from, bool withSave)
 {
@@ -75,17 +104,30 @@ LaunchSession::LaunchSession(const LaunchOptions& o) : options(o)
         if (header.version != DG_VERSION)
             engine::log::Warn("drift-garage: '{}' was recorded by version {}, this is {}: the replay may differ", session.replay,
                               header.version, DG_VERSION);
-        const bool withSave = header.save != "none";
-        if (withSave) {
-            const std::string found = engine::SaveDigest(SaveFolder(options));
-            if (found != header.save)
-                throw std::runtime_error(fmt::format("the save in '{}' is not the one '{}' started from (recorded {}, found {}); "
-                                                     "give --data-dir the folder of that save",
-                                                     SaveFolder(options).string(), session.replay, header.save, found));
+        if (!header.saveData.is_null()) {
+            // The recording carries its save: the replay needs nothing of this machine's.
+            replaySaveCopy = CopySaveAside({}, false);
+            const std::vector<engine::SavedRow> rows = RowsFrom(header.saveData);
+            if (!rows.empty()) engine::WriteSavedRows(replaySaveCopy, rows);
+            const std::string rebuilt = engine::SaveDigest(engine::ReadSavedRows(replaySaveCopy));
+            if (rebuilt != header.save)
+                throw std::runtime_error(fmt::format("the save '{}' carries does not match its digest (recorded {}, rebuilt {})",
+                                                     session.replay, header.save, rebuilt));
+        } else {
+            const bool withSave = header.save != "none";
+            if (withSave) {
+                const std::string found = engine::SaveDigest(SaveFolder(options));
+                if (found != header.save)
+                    throw std::runtime_error(fmt::format("the save in '{}' is not the one '{}' started from (recorded {}, found {}); "
+                                                         "give --data-dir the folder of that save",
+                                                         SaveFolder(options).string(), session.replay, header.save, found));
+            }
+            replaySaveCopy = CopySaveAside(SaveFolder(options), withSave);
         }
-        replaySaveCopy = CopySaveAside(SaveFolder(options), withSave);
     } else if (!session.record.empty()) {
-        startSave = engine::SaveDigest(SaveFolder(options));
+        const std::vector<engine::SavedRow> rows = engine::ReadSavedRows(SaveFolder(options));
+        startSave = engine::SaveDigest(rows);
+        startSaveData = RowsToJson(rows);
     }
 }
 
@@ -156,6 +198,7 @@ void LaunchSession::Attach(engine::World& w, game::GameLoop& loop, engine::Offse
         header.version = DG_VERSION;
         header.seed = runSeed;
         header.save = startSave;
+        header.saveData = startSaveData;
         header.clockStart = stepped ? stepped->StartTicks() : 0;
         header.clockOffset = clock.OffsetSeconds();
         header.step = kHeadlessStep;

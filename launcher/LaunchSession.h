@@ -14,6 +14,8 @@
 #include "engine/session/SessionRecorder.h"
 #include "engine/session/SessionReplayer.h"
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -75,6 +77,7 @@ private:
     engine::ReplayCloudStore* replayCloud = nullptr;
     engine::World* world = nullptr;
     std::string startSave;
+    nlohmann::ordered_json startSaveData;
     std::string cloudBackend;
     bool awaitJobs = false;
     std::uint64_t runSeed = 0;

@@ -74,6 +74,18 @@ SessionHeader HeaderFrom(const Json& json)
     h.version = text("version");
     h.save = text("save");
     h.adId = text("adId");
+    if (auto data = json.find("saveData"); data != json.end() && !data->is_null()) {
+        if (!data->is_array()) throw SessionFileError("the header: \"saveData\" must be a list of [key, kind, value]");
+        for (const Json& row : *data) {
+            const bool shaped = row.is_array() && row.size() == 3 && row[0].is_string() && row[1].is_string();
+            const std::string kind = shaped ? row[1].get<std::string>() : "";
+            const bool typed = (kind == "int" && row[2].is_number_integer()) || (kind == "float" && row[2].is_number()) ||
+                               (kind == "string" && row[2].is_string());
+            if (!shaped || !typed)
+                throw SessionFileError(fmt::format("the header: \"saveData\" row {} is not [key, \"int\"|\"float\"|\"string\", value]", row.dump()));
+        }
+        h.saveData = *data;
+    }
     h.cloud = text("cloud");
     const Json& seed = Need(json, "seed", "the header");
     if (!seed.is_number_unsigned() && !(seed.is_number_integer() && seed.get<std::int64_t>() >= 0))
@@ -100,6 +112,7 @@ Json HeaderToJson(const SessionHeader& h)
     json["version"] = h.version;
     json["seed"] = h.seed;
     json["save"] = h.save;
+    if (!h.saveData.is_null()) json["saveData"] = h.saveData;
     json["clockStart"] = h.clockStart;
     json["clockOffset"] = h.clockOffset;
     json["step"] = h.step;

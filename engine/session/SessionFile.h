@@ -29,8 +29,11 @@ public:
 struct SessionHeader {
     std::string version;
     std::uint64_t seed = 0;
-    // The starting save's digest (SaveDigest).
+    // The starting save's digest (SaveDigest), and the save itself:
+    // [[key, "int"|"float"|"string", value], ...]; null when the file
+    // carries only the digest.
     std::string save;
+    nlohmann::ordered_json saveData;
     std::int64_t clockStart = 0;
     double clockOffset = 0;
     // The frame duration recorded frames have unless they say otherwise.

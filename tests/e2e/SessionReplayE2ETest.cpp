@@ -340,8 +340,14 @@ TEST_F(SessionReplayE2E, BrokenRecordingsAndAnotherStartingSaveAreRefusedByName)
          }, "unknown event type \"teleport\""},
         {"frames out of order", [](std::vector<Json>& l) { l[2]["f"] = 0; }, "\"f\" must be a frame number from 1"},
         {"another format", [](std::vector<Json>& l) { l[0]["format"] = 99; }, "line 1: format 99"},
-        // A recording that started from a save this machine does not have.
-        {"another save", [](std::vector<Json>& l) { l[0]["save"] = std::string(64, 'a'); }, "is not the one"},
+        // The save it carries does not match its digest.
+        {"edited save", [](std::vector<Json>& l) { l[0]["saveData"].push_back(Json::array({"Gold", "string", "999"})); },
+         "does not match its digest"},
+        // One that carries only the digest of a save this machine does not have.
+        {"another save", [](std::vector<Json>& l) {
+             l[0].erase("saveData");
+             l[0]["save"] = std::string(64, 'a');
+         }, "is not the one"},
     };
     for (const Case& c : cases) {
         std::vector<Json> edited = lines;
@@ -354,4 +360,26 @@ TEST_F(SessionReplayE2E, BrokenRecordingsAndAnotherStartingSaveAreRefusedByName)
         EXPECT_NE(run.err.find(c.error), std::string::npos) << c.name << ": " << run.err;
         std::filesystem::remove_all(replayHome);
     }
+}
+
+// A player's bug report: recorded over a save with progress, replayed on a
+// machine that has never seen that save (and after the player's own save has
+// moved on), it needs nothing but the file.
+TEST(SessionBugReportE2E, ARecordingOverAnOldSaveReplaysOnAFreshMachine)
+{
+    const auto player = FreshHome("player");
+    RunScript(player, {});
+    const auto report = player / "report.jsonl";
+    RunScript(player, {"--record", report.string()});
+    const Json header = ReadLines(report).front();
+    EXPECT_NE(header["save"], "none");
+    EXPECT_FALSE(header["saveData"].empty());
+    // The player's save has moved on since; the developer has none at all.
+    const auto developer = FreshHome("developer");
+    const Finished run = RunBinary(developer, {"--headless", "--replay", report.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Verdict(run)["replay"], "matched") << run.out << run.err;
+    EXPECT_FALSE(std::filesystem::exists(developer / "data" / "drift-garage"));
+    std::filesystem::remove_all(player);
+    std::filesystem::remove_all(developer);
 }
