@@ -3,6 +3,7 @@
 #include "game/app/AutomationSections.h"
 #include "game/app/GameLoop.h"
 
+#include "engine/adnet/AdAnswerLog.h"
 #include "engine/automation/StateSections.h"
 #include "engine/cloud/CloudSettings.h"
 #include "engine/cloud/LocalCloudStore.h"
@@ -213,6 +214,15 @@ void LaunchSession::Attach(engine::World& w, game::GameLoop& loop, engine::Offse
         replayer = std::make_unique<engine::SessionReplayer>(std::move(*replaySession), w, clock);
         replaySession.reset();
         replayer->SetCloud(replayCloud);
+    }
+    if (recording || replayer) {
+        if (!w.FindService<engine::AdAnswerLog>()) w.SetService(std::make_unique<engine::AdAnswerLog>());
+        w.GetService<engine::AdAnswerLog>().listener = [this](const engine::AdAnswer& a) {
+            nlohmann::ordered_json answer{{"format", engine::AdFormatName(a.format)}, {"unit", a.unit}, {"event", a.event}};
+            if (a.error) answer["error"] = engine::AdErrorCodeName(a.error->code);
+            if (recorder) recorder->NoteAd(std::move(answer));
+            if (replayer) replayer->ObserveAd(answer);
+        };
     }
     loop.SetHook(this);
 }

@@ -145,6 +145,10 @@ void CheckEntry(const Json& body)
             if (call != "count" && call != "first" && call != "save")
                 throw SessionFileError("\"cloud\": \"call\" must be \"count\", \"first\" or \"save\"");
             if (!Need(value, "ok", "\"cloud\"").is_boolean()) throw SessionFileError("\"cloud\": \"ok\" must be true or false");
+        } else if (key == "ad") {
+            if (!value.is_object()) throw SessionFileError("\"ad\" must be an object");
+            for (const char* member : {"format", "unit", "event"})
+                if (!Need(value, member, "\"ad\"").is_string()) throw SessionFileError(fmt::format("\"ad\": \"{}\" must be a string", member));
         } else if (key == "digest") {
             if (!value.is_object() || value.empty()) throw SessionFileError("\"digest\" must be an object of section digests");
             for (const auto& [section, digest] : value.items())

@@ -38,6 +38,11 @@ void SessionRecorder::NoteCloud(Json answer)
     if (!finished) writer.Write(current, Json{{"cloud", std::move(answer)}});
 }
 
+void SessionRecorder::NoteAd(Json answer)
+{
+    if (!finished) writer.Write(current, Json{{"ad", std::move(answer)}});
+}
+
 void SessionRecorder::BeforeStep(FrameInputs& inputs)
 {
     current = inputs.frame;

@@ -2,7 +2,8 @@
 // Writes a session as it is played: for each frame, the platform's and
 // automation's input events, the frame's duration when it is not the fixed
 // step, the UI's size and the clock offset when they change, every cloud
-// answer the game receives (through RecordingCloudStore), and the state's
+// answer the game receives (through RecordingCloudStore), every ad
+// network's answer (through the World's AdAnswerLog), and the state's
 // digest once per second of frame time and at the end.
 
 #include "engine/session/FrameHook.h"
@@ -21,8 +22,9 @@ public:
     SessionRecorder(const std::filesystem::path& file, const SessionHeader& header, World& world, const OffsetUtcClock& clock);
     ~SessionRecorder() override;
 
-    // A "cloud" entry, written in the frame that is running.
+    // A "cloud" or "ad" entry, written in the frame that is running.
     void NoteCloud(nlohmann::ordered_json answer);
+    void NoteAd(nlohmann::ordered_json answer);
     // The last digest and the end line; the recording is complete after it.
     void Finish(std::int64_t lastFrame);
 

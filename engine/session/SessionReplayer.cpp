@@ -20,6 +20,20 @@ SessionReplayer::SessionReplayer(Session s, World& w, OffsetUtcClock& c) : sessi
 {
     clock.SetOffsetSeconds(session.header.clockOffset);
     size = session.header.window;
+    for (const SessionEntry& e : session.entries)
+        if (e.body.contains("ad")) ads.push_back(&e);
+}
+
+void SessionReplayer::ObserveAd(const nlohmann::ordered_json& answer)
+{
+    if (difference) return;
+    const SessionEntry* expected = nextAd < ads.size() ? ads[nextAd] : nullptr;
+    if (!expected || expected->frame != current || expected->body["ad"] != answer) {
+        difference = ReplayDifference{current, "ads", expected ? fmt::format("{} in frame {}", expected->body["ad"].dump(), expected->frame) : "",
+                                      answer.dump()};
+        return;
+    }
+    ++nextAd;
 }
 
 ReplayCloudStore::Answers SessionReplayer::CloudAnswers() const
@@ -74,6 +88,8 @@ void SessionReplayer::BeforeStep(FrameInputs& inputs)
 
 void SessionReplayer::AfterStep(std::int64_t frame, double)
 {
+    if (!difference && nextAd < ads.size() && ads[nextAd]->frame <= frame)
+        difference = ReplayDifference{frame, "ads", ads[nextAd]->body["ad"].dump(), ""};
     if (digests.empty() || difference) return;
     const StateDigest actual = StateDigestOf(world);
     auto find = [&](const std::string& section) -> std::string {

@@ -38,6 +38,10 @@ public:
     void SetCloud(ReplayCloudStore* store) { cloud = store; }
     // The replay's own cloud store reports a request the recording did not make.
     void CloudMismatch(std::string message);
+    // An ad network answered the game: it must be the recording's next
+    // answer, in the same frame. (The desktop's network is simulated from
+    // the frames, so its answers are checked, not replaced.)
+    void ObserveAd(const nlohmann::ordered_json& answer);
 
     const std::optional<ReplayDifference>& Difference() const { return difference; }
     std::size_t DigestsMatched() const { return matched; }
@@ -53,6 +57,8 @@ private:
     OffsetUtcClock& clock;
     ReplayCloudStore* cloud = nullptr;
     std::size_t next = 0;
+    std::vector<const SessionEntry*> ads;
+    std::size_t nextAd = 0;
     std::vector<const SessionEntry*> digests;
     std::int64_t current = 0;
     WindowSize size;

@@ -217,7 +217,7 @@ TEST_F(SessionReplayE2E, AHeadlessReplayMatchesEveryDigestOfTheRecording)
     auto has = [&](const char* member) {
         return std::any_of(lines.begin(), lines.end(), [&](const Json& l) { return l.contains(member); });
     };
-    for (const char* member : {"in", "size", "offset", "cloud"}) EXPECT_TRUE(has(member)) << member;
+    for (const char* member : {"in", "size", "offset", "cloud", "ad"}) EXPECT_TRUE(has(member)) << member;
 
     const auto replayHome = FreshHome("replay");
     const Finished run = RunBinary(replayHome, {"--headless", "--replay", recording.string()});
@@ -254,6 +254,33 @@ TEST_F(SessionReplayE2E, AnEditedDigestStopsTheReplayAtItsFrameNamingItsSection)
         EXPECT_EQ(verdict["section"], c.section);
         EXPECT_EQ(verdict["replayed"], digests[c.digest]["digest"][c.section]);
         EXPECT_NE(run.err.find("frame " + std::to_string(frame) + ": section \"" + c.section + "\" differs"), std::string::npos) << run.err;
+        std::filesystem::remove_all(replayHome);
+    }
+}
+
+// The ad networks' answers are checked as they come: one the recording
+// says failed, or that the recording does not have, stops the replay in
+// its frame.
+TEST_F(SessionReplayE2E, AnEditedAdAnswerStopsTheReplayInItsFrame)
+{
+    for (const bool drop : {false, true}) {
+        std::vector<Json> lines = ReadLines(recording);
+        std::int64_t frame = -1;
+        for (std::size_t i = 0; i < lines.size() && frame < 0; ++i)
+            if (lines[i].contains("ad")) {
+                frame = lines[i]["f"];
+                if (drop) lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+                else lines[i]["ad"]["event"] = "failedToLoad";
+            }
+        ASSERT_GT(frame, 0);
+        const auto edited = home / "ads.jsonl";
+        WriteLines(edited, lines);
+        const auto replayHome = FreshHome("ads");
+        const Finished run = RunBinary(replayHome, {"--headless", "--replay", edited.string()});
+        EXPECT_EQ(run.exitCode, 1);
+        const Json verdict = Verdict(run);
+        EXPECT_EQ(verdict["frame"], frame) << run.out;
+        EXPECT_EQ(verdict["section"], "ads");
         std::filesystem::remove_all(replayHome);
     }
 }
