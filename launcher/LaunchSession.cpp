@@ -145,6 +145,8 @@ std::uint64_t LaunchSession::Seed(std::uint64_t fallback)
     return runSeed;
 }
 
+bool LaunchSession::Autopilot() const { return replaySession ? replaySession->header.autopilot : options.autopilot; }
+
 double LaunchSession::ClockOffset() const { return replaySession ? replaySession->header.clockOffset : options.clockOffset; }
 
 std::string LaunchSession::AdId() const { return replaySession ? replaySession->header.adId : options.adId; }
@@ -208,6 +210,7 @@ void LaunchSession::Attach(engine::World& w, game::GameLoop& loop, engine::Offse
         if (auto* id = w.FindService<engine::AdvertisingIdSource>()) header.adId = id->Get();
         header.cloud = cloudBackend;
         header.headless = options.headless;
+        header.autopilot = options.autopilot;
         recorder = std::make_unique<engine::SessionRecorder>(options.session.record, header, w, clock);
     }
     if (replaySession) {

@@ -42,6 +42,7 @@ public:
     // Call first: the seed is the recording's when replaying.
     std::uint64_t Seed(std::uint64_t fallback);
     double ClockOffset() const;
+    bool Autopilot() const;
     std::string AdId() const;
     std::string DataDir() const;
     // A replay's window opens at the recorded size.

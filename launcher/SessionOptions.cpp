@@ -52,7 +52,7 @@ void AddSessionOptions(CLI::App& app, SessionOptions& out)
                               ->check(CLI::ExistingFile);
     record->excludes(replay);
     // A replay takes these from the recording.
-    for (const char* name : {"--automation", "--seed", "--clock-offset", "--ad-id", "--exit-when-interactive", "--window"})
+    for (const char* name : {"--automation", "--seed", "--clock-offset", "--ad-id", "--exit-when-interactive", "--window", "--autopilot"})
         if (CLI::Option* other = app.get_option_no_throw(name)) replay->excludes(other);
     if (CLI::Option* start = app.get_option_no_throw("--clock-start")) replay->excludes(start);
 }

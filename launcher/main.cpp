@@ -100,7 +100,7 @@ int Run(const LaunchOptions& options, std::int64_t mainEntryNs)
 
     game::GameLoop loop(world, *platform, std::move(renderer));
     engine::Node& startScene = game::LoadStartScene(world);
-    if (options.autopilot) startScene.CreateChild("Autopilot")->AddComponent<game::Autopilot>();
+    if (session.Autopilot()) startScene.CreateChild("Autopilot")->AddComponent<game::Autopilot>();
     session.Attach(world, loop, clock);
 
     std::signal(SIGTERM, OnStopSignal);

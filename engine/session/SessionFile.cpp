@@ -101,6 +101,10 @@ SessionHeader HeaderFrom(const Json& json)
     const Json& headless = Need(json, "headless", "the header");
     if (!headless.is_boolean()) throw SessionFileError("the header: \"headless\" must be true or false");
     h.headless = headless.get<bool>();
+    if (auto autopilot = json.find("autopilot"); autopilot != json.end()) {
+        if (!autopilot->is_boolean()) throw SessionFileError("the header: \"autopilot\" must be true or false");
+        h.autopilot = autopilot->get<bool>();
+    }
     return h;
 }
 
@@ -120,6 +124,7 @@ Json HeaderToJson(const SessionHeader& h)
     json["adId"] = h.adId;
     json["cloud"] = h.cloud;
     json["headless"] = h.headless;
+    json["autopilot"] = h.autopilot;
     return json;
 }
 

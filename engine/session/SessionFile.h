@@ -43,6 +43,8 @@ struct SessionHeader {
     // The cloud backend the game's state names ("local", "rest").
     std::string cloud;
     bool headless = true;
+    // Races drove themselves (--autopilot).
+    bool autopilot = false;
 };
 
 // A section name and its digest, in the order the state lists them.
