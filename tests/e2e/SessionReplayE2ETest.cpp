@@ -410,3 +410,31 @@ TEST(SessionBugReportE2E, ARecordingOverAnOldSaveReplaysOnAFreshMachine)
     std::filesystem::remove_all(player);
     std::filesystem::remove_all(developer);
 }
+
+// The clock reads the start and then exactly the frames' time: never the
+// machine's, and only a UTC time or seconds since 1970 is taken.
+TEST(DeterministicRunE2E, TheFixedClockMovesWithTheFramesOnly)
+{
+    struct Case {
+        const char* start;
+        std::int64_t seconds;
+    };
+    for (const Case c : {Case{"1798200000", kClockStartSeconds}, Case{"2026-12-25T12:00:30.5Z", kClockStartSeconds + 30}}) {
+        const auto home = FreshHome("clock");
+        GameProcess game(home, {std::string("--clock-start=") + c.start});
+        EXPECT_EQ(game.Send(R"({"cmd":"clock","offset":0})")["now"], c.seconds) << c.start;
+        game.Send(R"({"cmd":"frames","n":150})");
+        // 150 frames are 2.5 s: from .5 that is 3 whole seconds on.
+        EXPECT_EQ(game.Send(R"({"cmd":"clock","offset":0})")["now"], c.seconds + (c.seconds == kClockStartSeconds ? 2 : 3)) << c.start;
+        game.Send(R"({"cmd":"quit"})");
+        EXPECT_EQ(game.Wait(), 0);
+        std::filesystem::remove_all(home);
+    }
+    for (const char* bad : {"2026-02-31T00:00:00Z", "2026-12-25T12:00:00", "-5", "soon"}) {
+        const auto home = FreshHome("badclock");
+        const Finished run = RunBinary(home, {"--headless", "--frames", "1", std::string("--clock-start=") + bad});
+        EXPECT_NE(run.exitCode, 0) << bad;
+        EXPECT_NE(run.err.find("expected a UTC time like 2026-12-25T12:00:00Z or seconds since 1970"), std::string::npos) << bad << ": " << run.err;
+        std::filesystem::remove_all(home);
+    }
+}
