@@ -32,6 +32,7 @@ std::optional<int> ParseLaunchOptions(int argc, char** argv, LaunchOptions& out)
                  "print one JSON line with the time since the process started and quit through the normal quit path")
         ->excludes(automation);
     app.add_flag("--verbose", out.verbose, "Log debug lines too");
+    AddSessionOptions(app, out.session);
 
     try {
         app.parse(argc, argv);

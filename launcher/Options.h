@@ -1,6 +1,8 @@
 #pragma once
 // Command-line options of the drift-garage executable.
 
+#include "launcher/SessionOptions.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,6 +24,7 @@ struct LaunchOptions {
     bool autopilot = false;
     // Start-up timing: report the first frame the player can act on, then quit.
     bool exitWhenInteractive = false;
+    SessionOptions session;
 };
 
 // Parses argv; returns the process exit code to end with when the options

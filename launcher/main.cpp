@@ -1,5 +1,6 @@
 // drift-garage: parses the command line, builds the World and runs frames.
 
+#include "launcher/LaunchSession.h"
 #include "launcher/Options.h"
 
 #include "game/app/AtlasPrefetch.h"
@@ -60,11 +61,12 @@ void PrintInteractive(game::InteractiveScreen screen, std::int64_t frame, std::i
 
 int Run(const LaunchOptions& options, std::int64_t mainEntryNs)
 {
+    LaunchSession session(options);
     const std::filesystem::path resourceRoot = options.resourceDir.empty() ? DG_RES_DIR : options.resourceDir;
     // Decoding the atlases overlaps making the window, the GL context and the renderer.
     game::AtlasPrefetch atlases(resourceRoot);
 
-    auto clockOwned = std::make_unique<engine::OffsetUtcClock>(std::make_unique<engine::SystemUtcClock>(), options.clockOffset);
+    auto clockOwned = std::make_unique<engine::OffsetUtcClock>(session.MakeClock(), session.ClockOffset());
     engine::OffsetUtcClock& clock = *clockOwned;
 
     std::unique_ptr<engine::Platform> platform;
@@ -75,26 +77,32 @@ int Run(const LaunchOptions& options, std::int64_t mainEntryNs)
         engine::SdlPlatformDef def;
         def.width = options.windowWidth;
         def.height = options.windowHeight;
+        if (auto size = session.ReplayWindow()) {
+            def.width = size->width;
+            def.height = size->height;
+        }
         platform = std::make_unique<engine::SdlPlatform>(def);
         renderer = std::make_unique<engine::GlRenderer>();
     }
 
     engine::WorldDef def;
     def.resourceRoot = resourceRoot;
-    def.seed = SeedFrom(options);
+    def.seed = session.Seed(SeedFrom(options));
     def.utcClock = std::move(clockOwned);
     engine::World world(std::move(def));
 
     game::GameServices services;
     services.headless = options.headless;
-    services.dataDir = options.dataDir;
-    services.adId = options.adId;
+    services.dataDir = session.DataDir();
+    services.adId = session.AdId();
+    services.cloud = session.MakeCloud(world);
     game::InstallGameServices(world, std::move(services));
     atlases.HandTo(world);
 
     game::GameLoop loop(world, *platform, std::move(renderer));
     engine::Node& startScene = game::LoadStartScene(world);
-    if (options.autopilot) startScene.CreateChild("Autopilot")->AddComponent<game::Autopilot>();
+    if (session.Autopilot()) startScene.CreateChild("Autopilot")->AddComponent<game::Autopilot>();
+    session.Attach(world, loop, clock);
 
     std::signal(SIGTERM, OnStopSignal);
     std::signal(SIGINT, OnStopSignal);
@@ -114,7 +122,11 @@ int Run(const LaunchOptions& options, std::int64_t mainEntryNs)
         world.App().RequestQuit();
     };
 
-    if (options.automation) {
+    auto framesLeft = [&] { return !options.frames || loop.FrameCount() < *options.frames; };
+    if (session.Replaying()) {
+        while (framesLeft() && !session.ReplayDone(loop.FrameCount()) && !stopAsked())
+            loop.Frame(options.headless ? kHeadlessStep : loop.GetPlatform().WaitNextFrame());
+    } else if (options.automation) {
         engine::LineChannel channel(std::cin, std::cout);
         game::GameAutomation automation(world, loop, clock, options.headless);
         if (options.headless) {
@@ -138,8 +150,9 @@ int Run(const LaunchOptions& options, std::int64_t mainEntryNs)
         }
     }
 
+    const int code = session.Finish(loop.FrameCount());
     loop.Shutdown();
-    return EXIT_SUCCESS;
+    return code;
 }
 
 } // namespace

@@ -3,7 +3,11 @@
 #include "engine/adnet/BannerView.h"
 #include "engine/adnet/InterstitialAd.h"
 #include "engine/adnet/RewardedAd.h"
+#include "engine/adnet/AdAnswerLog.h"
 #include "engine/core/MainThreadQueue.h"
+#include "engine/world/World.h"
+
+#include <optional>
 
 #include <utility>
 
@@ -17,13 +21,18 @@ AdSlot::AdSlot(AdFormat f, std::string unit, MainThreadQueue& q, std::shared_ptr
 AdSlot::~AdSlot() = default;
 
 template <typename Fn>
-void AdSlot::Post(Fn fn)
+void AdSlot::Post(std::string_view event, const AdError* error, Fn fn)
 {
     if (!token) return;
     // Every event runs last in its closure: a handler may destroy the
     // object, and with it this slot.
-    queue.Post([weak = std::weak_ptr<int>(token), fn = std::move(fn)]() mutable {
-        if (!weak.expired()) fn();
+    queue.Post([this, weak = std::weak_ptr<int>(token), event, code = error ? std::optional<AdError>(*error) : std::nullopt,
+                fn = std::move(fn)]() mutable {
+        if (weak.expired()) return;
+        if (World* world = World::TryCurrent())
+            if (auto* log = world->FindService<AdAnswerLog>(); log && log->listener)
+                log->listener(AdAnswer{format, adUnitId, event, code ? &*code : nullptr});
+        fn();
     });
 }
 
@@ -40,7 +49,7 @@ void AdSlot::Attach(RewardedAd* r) { rewarded = r; }
 
 void AdSlot::DeliverLoaded()
 {
-    Post([this, generation = loadGeneration] {
+    Post("loaded", nullptr, [this, generation = loadGeneration] {
         if (generation != loadGeneration || !Answerable()) return;
         state = AdState::Loaded;
         if (banner) {
@@ -56,7 +65,7 @@ void AdSlot::DeliverLoaded()
 
 void AdSlot::DeliverFailedToLoad(AdError error)
 {
-    Post([this, generation = loadGeneration, error = std::move(error)] {
+    Post("failedToLoad", &error, [this, generation = loadGeneration, error] {
         if (generation != loadGeneration || !Answerable()) return;
         const bool wasOnScreen = OnScreen();
         state = AdState::Idle;
@@ -72,7 +81,7 @@ void AdSlot::BeginShow()
     if (state != AdState::Loaded) return;
     state = AdState::Showing;
     ++showCount;
-    Post([this] {
+    Post("opening", nullptr, [this] {
         if (interstitial) interstitial->onAdOpening.Invoke();
         else if (rewarded) rewarded->onAdOpening.Invoke();
     });
@@ -80,14 +89,14 @@ void AdSlot::BeginShow()
 
 void AdSlot::DeliverFailedToShow(AdError error)
 {
-    Post([this, error = std::move(error)] {
+    Post("failedToShow", &error, [this, error] {
         if (rewarded) rewarded->onAdFailedToShow.Invoke(error);
     });
 }
 
 void AdSlot::DeliverReward(AdReward reward)
 {
-    Post([this, reward = std::move(reward)] {
+    Post("reward", nullptr, [this, reward = std::move(reward)] {
         if (rewarded) rewarded->onUserEarnedReward.Invoke(reward);
     });
 }
@@ -96,7 +105,7 @@ void AdSlot::EndShow()
 {
     if (state != AdState::Showing) return;
     state = AdState::Used;
-    Post([this] {
+    Post("closed", nullptr, [this] {
         if (interstitial) interstitial->onAdClosed.Invoke();
         else if (rewarded) rewarded->onAdClosed.Invoke();
     });
@@ -108,11 +117,11 @@ void AdSlot::DeliverClicked()
         // The ad opens over the game, sends the player away, and is closed
         // when the player comes back; each a separate delivery, as a real
         // SDK reports them.
-        Post([this] { banner->onAdOpening.Invoke(); });
-        Post([this] { banner->onAdLeavingApplication.Invoke(); });
-        Post([this] { banner->onAdClosed.Invoke(); });
+        Post("opening", nullptr, [this] { banner->onAdOpening.Invoke(); });
+        Post("leavingApplication", nullptr, [this] { banner->onAdLeavingApplication.Invoke(); });
+        Post("closed", nullptr, [this] { banner->onAdClosed.Invoke(); });
     } else if (interstitial) {
-        Post([this] { interstitial->onAdLeavingApplication.Invoke(); });
+        Post("leavingApplication", nullptr, [this] { interstitial->onAdLeavingApplication.Invoke(); });
     }
 }
 
@@ -122,9 +131,9 @@ void AdSlot::StartLoad(const AdRequest& request)
     if (state == AdState::Showing || state == AdState::Used) {
         // The load in progress (none) is not replaced, so the failure is
         // tied to the current generation.
-        Post([this, generation = loadGeneration] {
+        const AdError error{AdErrorCode::AlreadyUsed, "this ad object has been shown; make a new one"};
+        Post("failedToLoad", &error, [this, generation = loadGeneration, error] {
             if (generation != loadGeneration) return;
-            const AdError error{AdErrorCode::AlreadyUsed, "this ad object has been shown; make a new one"};
             if (interstitial) interstitial->onAdFailedToLoad.Invoke(error);
             else if (rewarded) rewarded->onAdFailedToLoad.Invoke(error);
         });

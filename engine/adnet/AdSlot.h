@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -82,8 +83,9 @@ public:
     void Release();
 
 private:
+    // event and error: what the World's AdAnswerLog hears when it runs.
     template <typename Fn>
-    void Post(Fn fn);
+    void Post(std::string_view event, const AdError* error, Fn fn);
     bool Answerable() const;
 
     const AdFormat format;

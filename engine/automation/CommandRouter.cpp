@@ -35,6 +35,8 @@ bool CommandRouter::Has(std::string_view name) const { return handlers.find(name
 
 std::string CommandRouter::Handle(std::string_view line)
 {
+    // A client waits for one reply per line, so even a blank one gets its answer.
+    if (line.find_first_not_of(" \t\r\n") == std::string_view::npos) return Failure("empty line: expected a JSON command");
     Json request;
     try {
         request = Json::parse(line);

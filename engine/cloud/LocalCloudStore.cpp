@@ -188,13 +188,15 @@ QueryRecord ToRecord(const CloudQuery& query)
 } // namespace
 
 struct LocalCloudStore::Impl {
-    Impl(LocalCloudStoreDef def, MainThreadQueue& queue) : def(std::move(def)), delivery(queue), rng(std::random_device{}())
+    Impl(LocalCloudStoreDef d, MainThreadQueue& queue)
+        : def(std::move(d)), delivery(queue), gate(queue.Jobs()), rng(std::random_device{}())
     {
         worker = std::thread([this] { Run(); });
     }
 
     LocalCloudStoreDef def;
     CloudDelivery delivery;
+    JobGate& gate;
 
     // Main thread.
     bool initialised = false;
@@ -219,6 +221,7 @@ struct LocalCloudStore::Impl {
         std::lock_guard lock(mutex);
         if (stopping) return;
         jobs.push_back(std::move(job));
+        gate.Started();
         wake.notify_one();
     }
 
@@ -234,6 +237,7 @@ struct LocalCloudStore::Impl {
                 jobs.pop_front();
             }
             job();
+            gate.Finished();
         }
         if (db) sqlite3_close(db);
         db = nullptr;
@@ -253,6 +257,7 @@ struct LocalCloudStore::Impl {
         abort = true;
         wake.notify_all();
         if (worker.joinable()) worker.join();
+        for (std::size_t i = 0; i < dropped.size(); ++i) gate.Finished();
         // The dropped callbacks go here, on the main thread.
     }
 
@@ -397,6 +402,14 @@ LocalCloudStore::LocalCloudStore(LocalCloudStoreDef def, MainThreadQueue& queue)
 LocalCloudStore::~LocalCloudStore() { impl->Stop(); }
 
 void LocalCloudStore::Shutdown() { impl->Stop(); }
+
+void LocalCloudStore::SeedIds(std::uint64_t seed)
+{
+    // The worker reads rng only inside jobs, and Post's lock orders this
+    // write before the first of them.
+    std::lock_guard lock(impl->mutex);
+    impl->rng.seed(seed);
+}
 
 void LocalCloudStore::Initialize(std::string appId, std::string key)
 {

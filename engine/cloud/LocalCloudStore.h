@@ -5,10 +5,12 @@
 // from. It behaves like the REST client: ids of 10 letters and digits,
 // "Object not found." for an id it does not have, first match = the first
 // created (ties by id), work done on a worker thread and answered through the
-// main-thread queue.
+// main-thread queue. Each request counts in the queue's JobGate until its
+// answer is posted, so a deterministic frame loop can wait for it.
 
 #include "engine/cloud/CloudStore.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 
@@ -34,6 +36,9 @@ public:
     void FirstAsync(const CloudQuery& query, FirstCallback done) override;
     void SaveAsync(CloudObject object, SaveCallback done) override;
     void Shutdown() override;
+    // Seeds the new objects' ids so a deterministic run makes the same ones
+    // (by default the seed is random). Call before the first request.
+    void SeedIds(std::uint64_t seed);
 
 private:
     struct Impl;

@@ -2,6 +2,8 @@
 // Continuations posted from worker threads (cloud answers, ad network
 // events), run on the main thread at a fixed point of the frame.
 
+#include "engine/core/JobGate.h"
+
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -23,8 +25,11 @@ public:
     // Work posted while draining waits for the next drain.
     std::size_t Drain();
     bool Empty() const;
+    // The work out on other threads that will answer through this queue.
+    JobGate& Jobs() { return jobs; }
 
 private:
+    JobGate jobs;
     mutable std::mutex mutex;
     std::atomic<bool> pending{false};
     std::vector<std::function<void()>> queued;

@@ -13,6 +13,7 @@
 #include "engine/cloud/RestCloudStore.h"
 #include "engine/gui/Text.h"
 #include "engine/scene/Node.h"
+#include "engine/session/SessionCloudStores.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/world/World.h"
 
@@ -111,7 +112,8 @@ void AddGameStateSections(engine::World& world, engine::StateSections& sections)
         out["isHaveLeanData"] = db.isHaveLeanData;
         std::string backend = "none";
         if (auto* cloud = world.FindService<engine::CloudStore>()) {
-            if (dynamic_cast<engine::LocalCloudStore*>(cloud)) backend = "local";
+            if (auto* session = dynamic_cast<engine::SessionCloudStore*>(cloud)) backend = session->BackendName();
+            else if (dynamic_cast<engine::LocalCloudStore*>(cloud)) backend = "local";
             else if (dynamic_cast<engine::RestCloudStore*>(cloud)) backend = "rest";
             else backend = "other";
         }

@@ -116,7 +116,6 @@ void GameAutomation::RunHeadless(engine::LineChannel& channel)
     while (!quitAsked && !loop.QuitRequested()) {
         auto line = channel.PopBlocking();
         if (!line) break;
-        if (line->find_first_not_of(" \t") == std::string::npos) continue;
         channel.Write(router.Handle(*line));
     }
 }
@@ -126,7 +125,6 @@ void GameAutomation::Poll(engine::LineChannel& channel)
     while (!quitAsked) {
         auto line = channel.TryPop();
         if (!line) return;
-        if (line->find_first_not_of(" \t") == std::string::npos) continue;
         channel.Write(router.Handle(*line));
     }
 }
@@ -265,6 +263,16 @@ void GameAutomation::Register()
         loop.Inject(e);
         RunFrames(1);
         return Json{{"frame", loop.FrameCount()}};
+    });
+
+    router.Register("window", [this](const Json& r) {
+        if (!headless) throw AutomationError("\"window\": a window keeps its own size; resize it instead");
+        const long long width = CommandRouter::RequireInt(r, "width");
+        const long long height = CommandRouter::RequireInt(r, "height");
+        if (width < 64 || height < 64 || width > 16384 || height > 16384)
+            throw AutomationError("\"window\": width and height must be 64 to 16384 pixels");
+        loop.Resize({static_cast<int>(width), static_cast<int>(height)});
+        return Json{{"width", width}, {"height", height}};
     });
 
     router.Register("text", [this](const Json& r) {

@@ -4,6 +4,7 @@
 #include "engine/gui/UiSystem.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Renderer.h"
+#include "engine/session/FrameHook.h"
 #include "engine/world/World.h"
 
 #include <algorithm>
@@ -41,6 +42,18 @@ void GameLoop::Frame(double dt)
     input.events.insert(input.events.end(), injected.begin(), injected.end());
     injected.clear();
 
+    auto* ui = world.FindService<engine::UiSystem>();
+    engine::WindowSize size;
+    if (ui) size = {static_cast<int>(ui->ScreenSize().x), static_cast<int>(ui->ScreenSize().y)};
+    if (renderer && platform.DrawableSize().width > 0) size = platform.DrawableSize();
+    else if (resize.width > 0) size = resize;
+    if (hook) {
+        engine::FrameInputs inputs{frames + 1, dt, input.events, size};
+        hook->BeforeStep(inputs);
+        dt = inputs.dt;
+        size = inputs.size;
+    }
+
     auto& app = world.App();
     app.SetBackPressed(false);
     app.ClearKeys();
@@ -61,17 +74,15 @@ void GameLoop::Frame(double dt)
         }
     }
 
-    if (renderer) {
-        const auto size = platform.DrawableSize();
-        if (auto* ui = world.FindService<engine::UiSystem>(); ui && size.width > 0) {
-            const auto current = ui->ScreenSize();
-            if (current.x != static_cast<float>(size.width) || current.y != static_cast<float>(size.height))
-                ui->SetScreenSize(size.width, size.height);
-        }
+    if (ui && size.width > 0) {
+        const auto current = ui->ScreenSize();
+        if (current.x != static_cast<float>(size.width) || current.y != static_cast<float>(size.height))
+            ui->SetScreenSize(size.width, size.height);
     }
 
     world.Step(static_cast<float>(std::min(dt, kMaxFrameSeconds)));
     ++frames;
+    if (hook) hook->AfterStep(frames, dt);
 
     if (renderer) {
         Draw();

@@ -6,6 +6,7 @@
 
 #include "engine/graphics/UiDrawList.h"
 #include "engine/platform/InputEvent.h"
+#include "engine/platform/Platform.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <vector>
 
 namespace engine {
+class FrameHook;
 class Platform;
 class Renderer;
 class World;
@@ -38,6 +40,11 @@ public:
 
     // Delivered with the next frame's events, as if the platform saw them.
     void Inject(const engine::InputEvent& event) { injected.push_back(event); }
+    // Headless: the UI lays out for this size from the next frame on (a
+    // window's own size wins when there is one).
+    void Resize(engine::WindowSize size) { resize = size; }
+    // Sees (and may replace) each frame's outside inputs; null for none.
+    void SetHook(engine::FrameHook* frameHook) { hook = frameHook; }
 
     std::int64_t FrameCount() const { return frames; }
     engine::Platform& GetPlatform() { return platform; }
@@ -52,6 +59,8 @@ private:
     std::unique_ptr<engine::Renderer> renderer;
     engine::InputFrame input;
     std::vector<engine::InputEvent> injected;
+    engine::WindowSize resize;
+    engine::FrameHook* hook = nullptr;
     engine::UiDrawList drawList;
     std::int64_t frames = 0;
 };

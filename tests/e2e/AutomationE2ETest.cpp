@@ -22,6 +22,8 @@ TEST(AutomationE2E, BadLinesGetClearErrorsAndTheGameGoesOn)
     const auto home = FreshHome("bad");
     GameProcess game(home, {kAdId});
     EXPECT_EQ(game.Send("this is not json")["ok"], false);
+    // One reply per line, blank ones too: a client never waits forever.
+    for (const char* blank : {"", "   ", "\t"}) EXPECT_EQ(game.Send(blank)["error"], "empty line: expected a JSON command");
     auto unknown = game.Send(R"({"cmd":"fly"})");
     EXPECT_EQ(unknown["ok"], false);
     EXPECT_EQ(unknown["error"], "unknown command \"fly\"");

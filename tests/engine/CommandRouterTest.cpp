@@ -26,6 +26,8 @@ TEST(CommandRouter, RepliesOkWithHandlerMembersOrNamesTheFault)
         {R"([1,2])", R"({"ok":false,"error":"a command must be a JSON object"})"},
         {R"({"text":"x"})", R"({"ok":false,"error":"missing member \"cmd\""})"},
         {R"({"cmd":"boom"})", R"({"ok":false,"error":"no such node \"x\""})"},
+        {"", R"({"ok":false,"error":"empty line: expected a JSON command"})"},
+        {" \t ", R"({"ok":false,"error":"empty line: expected a JSON command"})"},
     };
     for (const Case& c : cases) EXPECT_EQ(router.Handle(c.line), c.reply) << c.line;
     for (const char* notJson : {"{not json", R"({"cmd":"echo","text":"hi","n":1e99999})"})
