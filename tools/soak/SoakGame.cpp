@@ -2,6 +2,7 @@
 
 #include "SoakAdNetwork.h"
 
+#include "game/ads/RewardedVideoService.h"
 #include "game/app/GameApp.h"
 #include "game/data/DBMgr.h"
 #include "game/driving/Autopilot.h"
@@ -66,6 +67,11 @@ SoakGame::SoakGame(const SoakGameDef& def) : startTicks(def.startSeconds * engin
     services.adNetwork = std::move(network);
     services.audio = std::make_unique<engine::SilentAudioDevice>(world->Resources());
     game::InstallGameServices(*world, std::move(services));
+    // The free coins panel's own video service watches its videos to the
+    // end as well, instead of waiting on a test ad's close button.
+    const engine::AdSettings coinsAds = game::RewardedVideoService::LoadSettings();
+    world->SetService(std::make_unique<game::RewardedVideoService>(*world, std::make_unique<SoakAdNetwork>(world->MainQueue()), coinsAds))
+        .Init();
     engine::Node& scene = game::LoadStartScene(*world);
     pilot = &scene.CreateChild("Autopilot")->AddComponent<game::Autopilot>();
 }
@@ -151,6 +157,18 @@ void SoakGame::Click(game::UIType screen, std::string_view name)
     if (!node || !node->GetComponent<engine::Button>() || !node->ActiveInHierarchy())
         throw SoakFailure("SoakGame::Click(): " + std::string(game::UITypeName(screen)) + " shows no button \"" + std::string(name) + "\"");
     Tap(*node);
+}
+
+std::string SoakGame::UnderFinger(game::UIType screen, std::string_view name)
+{
+    game::UIBase* ui = Screen(screen);
+    engine::Node* node = ui ? game::UIBase::FindTf(ui->GetNode(), name) : nullptr;
+    if (!node) return "nothing (no such node)";
+    engine::Node* hit = Ui().RaycastTop(Centre(*node));
+    if (!hit) return "nothing";
+    std::string path = hit->Name();
+    for (const engine::Node* up = hit->Parent(); up; up = up->Parent()) path = up->Name() + "/" + path;
+    return "\"" + path + "\"";
 }
 
 void SoakGame::Background()

@@ -88,6 +88,9 @@ public:
     // Taps the button on the open screen's child `name`. Throws SoakFailure
     // when the screen is not open or has no such active button.
     void Click(game::UIType screen, std::string_view name);
+    // The name of the node a finger on that child would touch, for
+    // failure messages.
+    std::string UnderFinger(game::UIType screen, std::string_view name);
 
     // The app goes to the background and comes back: the game saves.
     void Background();
