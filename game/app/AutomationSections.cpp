@@ -109,13 +109,14 @@ void AddGameStateSections(engine::World& world, engine::StateSections& sections)
     // The switches as the player set them, and what the device does with them.
     sections.Add("audio", [&world] {
         Json out;
-        const AudioMgr& audio = AudioMgr::Ins();
-        out["soundOn"] = audio.SoundOn();
-        out["musicOn"] = audio.MusicOn();
-        out["music"] = audio.MusicName();
-        const auto& device = world.GetService<engine::AudioDevice>();
-        out["effectsMuted"] = device.EffectsMuted();
-        out["musicMuted"] = device.MusicMuted();
+        const AudioMgr* audio = AudioMgr::TryIns();
+        const auto* device = world.FindService<engine::AudioDevice>();
+        if (!audio || !device) return out;
+        out["soundOn"] = audio->SoundOn();
+        out["musicOn"] = audio->MusicOn();
+        out["music"] = audio->MusicName();
+        out["effectsMuted"] = device->EffectsMuted();
+        out["musicMuted"] = device->MusicMuted();
         return out;
     });
     sections.Add("db", [&world] {
