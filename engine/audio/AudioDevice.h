@@ -1,6 +1,8 @@
 #pragma once
 // The sound output the game plays through: clips by resource path, one-shot
-// sounds that overlap each other, and one looping sound on top of them.
+// sounds that overlap each other, one looping sound on top of them (an
+// engine, a hum) and one music loop under everything. Effects (one-shots and
+// the loop) and music can each be switched off apart.
 // SdlAudioDevice is the real one; SilentAudioDevice serves headless runs and
 // tests. Main thread only.
 
@@ -35,11 +37,23 @@ public:
     // replacing the loop before (even when it is the same clip).
     virtual void PlayLoop(const AudioClip& clip, float volume = 1.0f) = 0;
     virtual void StopLoop() = 0;
-    // Stops the loop and every one-shot.
+    // Stops the loop and every one-shot; the music plays on.
     virtual void StopAll() = 0;
+    // Makes the clip the music and starts it, looping; the clip that is the
+    // music already plays on where it is, so a screen that asks for its
+    // music again does not restart it.
+    virtual void PlayMusic(const AudioClip& clip, float volume = 1.0f) = 0;
+    virtual void StopMusic() = 0;
     // Muted, everything keeps running unheard, so unmuting mid-loop resumes it.
     virtual void SetMuted(bool muted) = 0;
     virtual bool Muted() const = 0;
+    // Effects off: one-shots asked for are dropped and the loop runs on
+    // unheard. Music off: the music runs on unheard, so switching it back on
+    // resumes it rather than starting it over.
+    virtual void SetEffectsMuted(bool muted) = 0;
+    virtual bool EffectsMuted() const = 0;
+    virtual void SetMusicMuted(bool muted) = 0;
+    virtual bool MusicMuted() const = 0;
     // While the app is in the background: everything holds where it is.
     virtual void SetPaused(bool paused) = 0;
     virtual bool Paused() const = 0;

@@ -14,6 +14,8 @@ namespace engine {
 namespace {
 
 constexpr int loopChannel = 0;
+constexpr int musicChannel = 1;
+constexpr int firstOneShotChannel = 2;
 bool deviceAlive = false;
 
 // Without an open output the clip keeps no samples: it only proves the file
@@ -41,7 +43,7 @@ SdlAudioDevice::SdlAudioDevice(const ResourceStore& store, SdlAudioDef definitio
     : AudioDevice(store), def(std::move(definition))
 {
     if (deviceAlive) throw std::logic_error("SdlAudioDevice::SdlAudioDevice(): another SdlAudioDevice is open");
-    if (def.channels < 2) throw std::invalid_argument("SdlAudioDevice::SdlAudioDevice(): needs at least 2 channels");
+    if (def.channels < 2) throw std::invalid_argument("SdlAudioDevice::SdlAudioDevice(): needs at least 3 channels");
     deviceAlive = true;
 
     std::string error;
@@ -74,6 +76,7 @@ SdlAudioDevice::SdlAudioDevice(const ResourceStore& store, SdlAudioDef definitio
 SdlAudioDevice::~SdlAudioDevice()
 {
     if (open) Mix_HaltChannel(-1);
+    music = nullptr;
     // Chunks go while the mixer they were made for still exists.
     ReleaseClips();
     if (open) {
@@ -107,6 +110,8 @@ std::string SdlAudioDevice::DriverName() const
 int SdlAudioDevice::PlayingChannels() const { return open ? Mix_Playing(-1) : 0; }
 
 bool SdlAudioDevice::LoopPlaying() const { return open && Mix_Playing(loopChannel) != 0; }
+
+bool SdlAudioDevice::MusicPlaying() const { return open && Mix_Playing(musicChannel) != 0; }
 
 int SdlAudioDevice::ChannelsPlaying(const AudioClip& clip) const
 {
@@ -143,13 +148,13 @@ void SdlAudioDevice::PlayOnce(const AudioClip& clip, float volume)
     CheckOwner(clip, "SdlAudioDevice::PlayOnce()");
     // A one-shot asked for while the app is in the background is dropped,
     // not saved up for the return.
-    if (!open || paused) return;
+    if (!open || paused || effectsMuted) return;
     Mix_Chunk* chunk = static_cast<const SdlClip&>(clip).chunk;
     // A free channel, else the one-shot that started first. The volume is
     // set before the channel starts, so not one buffer plays at the level
     // of the sound before.
     int channel = -1;
-    for (int c = 1; c < def.channels; ++c) {
+    for (int c = firstOneShotChannel; c < def.channels; ++c) {
         if (!Mix_Playing(c)) {
             channel = c;
             break;
@@ -169,7 +174,8 @@ void SdlAudioDevice::PlayLoop(const AudioClip& clip, float volume)
     CheckOwner(clip, "SdlAudioDevice::PlayLoop()");
     if (!open) return;
     Mix_HaltChannel(loopChannel);
-    Mix_Volume(loopChannel, MixVolume(def.loopLevel, volume));
+    loopVolume = volume;
+    Mix_Volume(loopChannel, effectsMuted ? 0 : MixVolume(def.loopLevel, volume));
     if (Mix_PlayChannel(loopChannel, static_cast<const SdlClip&>(clip).chunk, -1) < 0)
         log::Warn("SdlAudioDevice::PlayLoop(): \"{}\": {}", clip.Path(), Mix_GetError());
     else if (paused)
@@ -183,7 +189,47 @@ void SdlAudioDevice::StopLoop()
 
 void SdlAudioDevice::StopAll()
 {
-    if (open) Mix_HaltChannel(-1);
+    if (!open) return;
+    for (int c = 0; c < def.channels; ++c)
+        if (c != musicChannel) Mix_HaltChannel(c);
+}
+
+void SdlAudioDevice::PlayMusic(const AudioClip& clip, float volume)
+{
+    CheckOwner(clip, "SdlAudioDevice::PlayMusic()");
+    if (!open) return;
+    if (music == &clip && Mix_Playing(musicChannel)) return;
+    music = &clip;
+    musicVolume = volume;
+    Mix_HaltChannel(musicChannel);
+    Mix_Volume(musicChannel, musicMuted ? 0 : MixVolume(def.musicLevel, volume));
+    if (Mix_PlayChannel(musicChannel, static_cast<const SdlClip&>(clip).chunk, -1) < 0)
+        log::Warn("SdlAudioDevice::PlayMusic(): \"{}\": {}", clip.Path(), Mix_GetError());
+    else if (paused)
+        Mix_Pause(musicChannel);
+}
+
+void SdlAudioDevice::StopMusic()
+{
+    music = nullptr;
+    if (open) Mix_HaltChannel(musicChannel);
+}
+
+void SdlAudioDevice::SetEffectsMuted(bool value)
+{
+    effectsMuted = value;
+    if (!open) return;
+    Mix_Volume(loopChannel, effectsMuted ? 0 : MixVolume(def.loopLevel, loopVolume));
+    // The one-shots sounding now are cut short: they are the sounds the
+    // player just asked to stop hearing.
+    if (effectsMuted)
+        for (int c = firstOneShotChannel; c < def.channels; ++c) Mix_HaltChannel(c);
+}
+
+void SdlAudioDevice::SetMusicMuted(bool value)
+{
+    musicMuted = value;
+    if (open) Mix_Volume(musicChannel, musicMuted ? 0 : MixVolume(def.musicLevel, musicVolume));
 }
 
 void SdlAudioDevice::SetMuted(bool value)

@@ -1,6 +1,6 @@
 #pragma once
-// Sound through SDL2_mixer. Channel 0 carries the loop; the others carry
-// one-shots. A machine without a sound card still starts: when the audio
+// Sound through SDL2_mixer. Channel 0 carries the loop, channel 1 the music;
+// the others carry one-shots. A machine without a sound card still starts: when the audio
 // driver cannot be opened the device retries on the fallback driver, and if
 // that fails too it reports it once and carries on silently (clips are
 // still read and checked). One may be open at a time.
@@ -17,13 +17,15 @@ struct SdlAudioDef {
     int frequency = 44100;
     // Frames per mixing buffer: about 23 ms at 44.1 kHz.
     int chunkSize = 1024;
-    // Channel 0 is the loop's; the rest are for one-shots.
+    // Channel 0 is the loop's, channel 1 the music's; the rest are for one-shots.
     int channels = 16;
     // Levels at volume 1. Our clips peak at -3 dBFS, and the mixer only
     // adds, so these keep a loop plus two overlapping one-shots below full
-    // scale (0.35 + 2 * 0.45 = 1.25 times 0.708 = 0.885).
+    // scale (0.35 + 2 * 0.45 = 1.25 times 0.708 = 0.885). The music peaks at
+    // -6 dBFS (0.5) and takes what is left: 0.22 * 0.5 = 0.11.
     float oneShotLevel = 0.45f;
     float loopLevel = 0.35f;
+    float musicLevel = 0.22f;
     // Tried when the normal driver cannot be opened; "dummy" plays nothing
     // but runs in real time.
     std::string fallbackDriver = "dummy";
@@ -41,6 +43,7 @@ public:
     // Channels sounding now, the loop's included.
     int PlayingChannels() const;
     bool LoopPlaying() const;
+    bool MusicPlaying() const;
     // Channels sounding this clip now.
     int ChannelsPlaying(const AudioClip& clip) const;
     const SdlAudioDef& Def() const { return def; }
@@ -49,8 +52,14 @@ public:
     void PlayLoop(const AudioClip& clip, float volume = 1.0f) override;
     void StopLoop() override;
     void StopAll() override;
+    void PlayMusic(const AudioClip& clip, float volume = 1.0f) override;
+    void StopMusic() override;
     void SetMuted(bool value) override;
     bool Muted() const override { return muted; }
+    void SetEffectsMuted(bool value) override;
+    bool EffectsMuted() const override { return effectsMuted; }
+    void SetMusicMuted(bool value) override;
+    bool MusicMuted() const override { return musicMuted; }
     void SetPaused(bool value) override;
     bool Paused() const override { return paused; }
 
@@ -65,8 +74,14 @@ private:
     // has millisecond resolution and, on a tie, picks the newest.
     std::vector<std::uint64_t> started;
     std::uint64_t plays = 0;
+    // The volumes asked for, kept for switching a channel back on.
+    float loopVolume = 1.0f;
+    float musicVolume = 1.0f;
+    const AudioClip* music = nullptr;
     bool open = false;
     bool muted = false;
+    bool effectsMuted = false;
+    bool musicMuted = false;
     bool paused = false;
 };
 

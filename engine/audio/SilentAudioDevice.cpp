@@ -18,6 +18,7 @@ public:
 SilentAudioDevice::~SilentAudioDevice()
 {
     loop = nullptr;
+    music = nullptr;
     ReleaseClips();
 }
 
@@ -33,7 +34,9 @@ void SilentAudioDevice::OnLoadRequest(std::string_view path) { ++At(path).reques
 void SilentAudioDevice::PlayOnce(const AudioClip& clip, float volume)
 {
     CheckOwner(clip, "SilentAudioDevice::PlayOnce()");
-    ++At(clip.Path()).once;
+    Counts& c = At(clip.Path());
+    ++c.once;
+    if (!effectsMuted && !muted) ++c.heard;
     Record(CallKind::PlayOnce, &clip, std::clamp(volume, 0.0f, 1.0f));
 }
 
@@ -57,6 +60,26 @@ void SilentAudioDevice::StopAll()
     ++stopAlls;
     loop = nullptr;
     Record(CallKind::StopAll, nullptr, 0.0f);
+}
+
+void SilentAudioDevice::PlayMusic(const AudioClip& clip, float volume)
+{
+    CheckOwner(clip, "SilentAudioDevice::PlayMusic()");
+    if (music == &clip) return;
+    music = &clip;
+    Record(CallKind::PlayMusic, &clip, std::clamp(volume, 0.0f, 1.0f));
+}
+
+void SilentAudioDevice::StopMusic()
+{
+    music = nullptr;
+    Record(CallKind::StopMusic, nullptr, 0.0f);
+}
+
+int SilentAudioDevice::HeardOnceCount(std::string_view path) const
+{
+    const Counts* c = Find(path);
+    return c ? c->heard : 0;
 }
 
 int SilentAudioDevice::LoadRequests(std::string_view path) const

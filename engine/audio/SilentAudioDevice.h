@@ -17,7 +17,7 @@ namespace engine {
 
 class SilentAudioDevice final : public AudioDevice {
 public:
-    enum class CallKind { PlayOnce, PlayLoop, StopLoop, StopAll };
+    enum class CallKind { PlayOnce, PlayLoop, StopLoop, StopAll, PlayMusic, StopMusic };
     struct Call {
         CallKind kind = CallKind::StopAll;
         // Null for the stops.
@@ -34,8 +34,14 @@ public:
     void PlayLoop(const AudioClip& clip, float volume = 1.0f) override;
     void StopLoop() override;
     void StopAll() override;
+    void PlayMusic(const AudioClip& clip, float volume = 1.0f) override;
+    void StopMusic() override;
     void SetMuted(bool value) override { muted = value; }
     bool Muted() const override { return muted; }
+    void SetEffectsMuted(bool value) override { effectsMuted = value; }
+    bool EffectsMuted() const override { return effectsMuted; }
+    void SetMusicMuted(bool value) override { musicMuted = value; }
+    bool MusicMuted() const override { return musicMuted; }
     void SetPaused(bool value) override { paused = value; }
     bool Paused() const override { return paused; }
 
@@ -49,6 +55,10 @@ public:
     int StopAllCount() const { return stopAlls; }
     // The looping clip now, or null.
     const AudioClip* CurrentLoop() const { return loop; }
+    // The music now, or null.
+    const AudioClip* CurrentMusic() const { return music; }
+    // One-shots that would have been heard: played while effects were on.
+    int HeardOnceCount(std::string_view path) const;
     // The most recent calls, oldest first (at most historySize).
     std::vector<Call> History() const;
 
@@ -62,6 +72,7 @@ private:
         int reads = 0;
         int once = 0;
         int loops = 0;
+        int heard = 0;
     };
     const Counts* Find(std::string_view path) const;
     Counts& At(std::string_view path);
@@ -71,9 +82,12 @@ private:
     std::array<Call, historySize> history{};
     std::size_t calls = 0;
     const AudioClip* loop = nullptr;
+    const AudioClip* music = nullptr;
     int stopLoops = 0;
     int stopAlls = 0;
     bool muted = false;
+    bool effectsMuted = false;
+    bool musicMuted = false;
     bool paused = false;
 };
 

@@ -1,5 +1,6 @@
 #include "engine/gui/UiSystem.h"
 
+#include "engine/gui/Button.h"
 #include "engine/gui/Canvas.h"
 #include "engine/gui/Graphic.h"
 #include "engine/gui/PointerHandlers.h"
@@ -242,8 +243,13 @@ void UiSystem::PointerUp(Vec2 position, int pointerId)
 
     Node* pressed = d.pointerPress;
     Execute<PointerUpHandler>(pressed, [&](PointerUpHandler& h) { h.OnPointerUp(d); });
-    if (pressed && d.eligibleForClick && d.pointerPress == pressed && FindHandlerUp<PointerClickHandler>(d.pointerCurrentRaycast) == pressed)
+    if (pressed && d.eligibleForClick && d.pointerPress == pressed && FindHandlerUp<PointerClickHandler>(d.pointerCurrentRaycast) == pressed) {
+        // Asked before the click runs, which may close the button's screen.
+        const Button* button = pressed->GetComponent<Button>();
+        const bool buttonClick = button && button->IsActiveAndEnabled() && button->IsInteractable();
         Execute<PointerClickHandler>(pressed, [&](PointerClickHandler& h) { h.OnPointerClick(d); });
+        if (buttonClick) onButtonClicked.Invoke();
+    }
     if (d.pointerDrag && d.dragging) {
         if (Node* drop = FindHandlerUp<DropHandler>(d.pointerCurrentRaycast))
             Execute<DropHandler>(drop, [&](DropHandler& h) { h.OnDrop(d); });

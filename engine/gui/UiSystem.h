@@ -16,6 +16,7 @@
 #include "engine/core/Math.h"
 #include "engine/graphics/UiDrawList.h"
 #include "engine/gui/PointerEventData.h"
+#include "engine/gui/UiEvent.h"
 #include "engine/gui/UiTree.h"
 #include "engine/platform/InputEvent.h"
 #include "engine/world/World.h"
@@ -47,6 +48,9 @@ public:
     Vec2 ScreenSize() const { return screen; }
     // Pixels a finger must travel before a drag begins.
     float dragThreshold = 10;
+    // After a button's click has run: one place to give every button of
+    // every screen its click sound.
+    UiEvent<> onButtonClicked;
 
     // The frame's input, read by every Step; null: no input.
     void SetInput(const InputFrame* frame) { input = frame; }

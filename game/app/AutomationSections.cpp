@@ -6,8 +6,10 @@
 #include "game/data/PlayerDate.h"
 #include "game/driving/Player.h"
 #include "game/race_ui/GameUI.h"
+#include "game/ui/AudioMgr.h"
 #include "game/ui/UIMgr.h"
 
+#include "engine/audio/AudioDevice.h"
 #include "engine/automation/StateSections.h"
 #include "engine/cloud/LocalCloudStore.h"
 #include "engine/cloud/RestCloudStore.h"
@@ -105,6 +107,19 @@ void AddGameStateSections(engine::World& world, engine::StateSections& sections)
 {
     sections.Add("player", &DescribePlayer);
     sections.Add("race", &DescribeRace);
+    // The switches as the player set them, and what the device does with them.
+    sections.Add("audio", [&world] {
+        Json out;
+        const AudioMgr* audio = AudioMgr::TryIns();
+        const auto* device = world.FindService<engine::AudioDevice>();
+        if (!audio || !device) return out;
+        out["soundOn"] = audio->SoundOn();
+        out["musicOn"] = audio->MusicOn();
+        out["music"] = audio->MusicName();
+        out["effectsMuted"] = device->EffectsMuted();
+        out["musicMuted"] = device->MusicMuted();
+        return out;
+    });
     sections.Add("db", [&world] {
         Json out;
         const DBMgr& db = DBMgr::Ins();

@@ -2,6 +2,8 @@
 
 #include "game/ads/RewardedVideoService.h"
 #include "game/app/ComponentTypes.h"
+#include "game/ui/AudioMgr.h"
+#include "game/ui/SoundSettings.h"
 
 #include "engine/adnet/AdSettings.h"
 #include "engine/adnet/SimulatedAdNetwork.h"
@@ -31,7 +33,7 @@ void InstallGameServices(engine::World& world, GameServices services)
     world.SetService(std::make_unique<engine::TemplateStore>(world, std::move(registry)));
     world.SetService(std::make_unique<engine::ImageCache>(world.Resources()));
     engine::SpriteStore::Of(world);
-    engine::UiSystem::Install(world);
+    engine::UiSystem& ui = engine::UiSystem::Install(world);
     engine::PhysicsWorld::Install(world);
 
     if (!services.audio) {
@@ -43,7 +45,8 @@ void InstallGameServices(engine::World& world, GameServices services)
     }
     world.SetService<engine::AudioDevice>(std::move(services.audio));
 
-    if (!services.store) {
+    const bool ownStore = !services.store;
+    if (ownStore) {
         const auto folder = services.dataDir.empty() ? engine::DefaultStorageFolder() : services.dataDir;
         try {
             services.store = std::make_unique<engine::SqliteKeyValueStore>(folder);
@@ -53,6 +56,16 @@ void InstallGameServices(engine::World& world, GameServices services)
         }
     }
     if (services.store) world.SetService<engine::KeyValueStore>(std::move(services.store));
+    // The switches live beside the save; a store handed in by a test keeps
+    // them in memory unless a save folder was named too.
+    std::filesystem::path switches;
+    if (ownStore || !services.dataDir.empty())
+        switches = (services.dataDir.empty() ? engine::DefaultStorageFolder() : services.dataDir) / SoundSettings::kFileName;
+    world.SetService(std::make_unique<SoundSettings>(std::move(switches)));
+    // Every button of every screen clicks.
+    ui.onButtonClicked.AddListener([] {
+        if (AudioMgr* audio = AudioMgr::TryIns()) audio->PlayOnce("Click");
+    });
 
     const engine::CloudSettings cloudSettings = engine::CloudSettings::Load();
     // The storage start-up initialises the cloud client with its id and key.

@@ -9,6 +9,8 @@
 #include "game/garage/FlyCombineImg.h"
 #include "game/garage/FlyGold.h"
 #include "game/garage/GiftItem.h"
+#include "game/ui/AudioMgr.h"
+#include "game/ui/SoundSwitches.h"
 #include "game/ui/UIMgr.h"
 
 #include "engine/automation/StateSections.h"
@@ -92,6 +94,7 @@ void MainUI::Create()
     // The energy counter is where a player looks for more energy: it opens
     // the energy panel.
     AddBtnClick("phyBg", [] { UIMgr::ins->OpenUI(UIType::PowerUI); });
+    SoundSwitches::Bind(*this);
 }
 
 void MainUI::Start()
@@ -128,6 +131,8 @@ void MainUI::Show(const UIArgs& /*args*/)
     ResetPhyNumTimeText();
     ShowCarModelPicture();
     if (GoogleMobileAdsMgr::Ins) GoogleMobileAdsMgr::Ins->HideBannerView();
+    SoundSwitches::Refresh(*this);
+    if (AudioMgr* audio = AudioMgr::TryIns()) audio->PlayMusic("MusicGarage");
 }
 
 void MainUI::Close()
@@ -293,6 +298,7 @@ void MainUI::ShowFlyGold(bool b)
     }
     if (!goldPar || !videoGoldText || !coinNumText)
         throw std::logic_error("MainUI::ShowFlyGold(): the screen has no \"coinParticle\", \"videoGoldText\" or \"coinText\"");
+    if (AudioMgr* audio = AudioMgr::TryIns()) audio->PlayOnce("Coin");
     engine::World& world = engine::World::Current();
     const auto k = static_cast<std::size_t>(world.Rng().Range(10, 20));
     auto& templates = world.GetService<engine::TemplateStore>();

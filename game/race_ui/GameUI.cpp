@@ -87,6 +87,7 @@ void GameUI::Show(const UIArgs&)
 {
     if (GoogleMobileAdsMgr::Ins) GoogleMobileAdsMgr::Ins->ShowBannerView();
     if (stageText && PlayerDate::ins) stageText->SetText("Stage " + std::to_string(PlayerDate::ins->RoadId()));
+    if (AudioMgr* audio = AudioMgr::TryIns()) audio->PlayMusic("MusicRace");
 }
 
 void GameUI::OpenCountDown(bool b)

@@ -1,6 +1,7 @@
 #include "game/ui/PauseUI.h"
 
 #include "game/app/GameMgr.h"
+#include "game/ui/SoundSwitches.h"
 
 #include "engine/world/World.h"
 
@@ -16,7 +17,10 @@ void PauseUI::Create()
     uiType = UIType::PauseUI;
     AddBtnClick("btn1", [this] { StartGame(); });
     AddBtnClick("btn2", [this] { BackHome(); });
+    SoundSwitches::Bind(*this);
 }
+
+void PauseUI::Show(const UIArgs&) { SoundSwitches::Refresh(*this); }
 
 void PauseUI::StartGame()
 {

@@ -1,6 +1,6 @@
 #pragma once
-// The pause menu of a race, opened by the back key. Every way out of it
-// leaves the time scale at 1.
+// The pause menu of a race, opened by the back key, with the sound and
+// music switches. Every way out of it leaves the time scale at 1.
 
 #include "game/ui/UIBase.h"
 
@@ -8,7 +8,8 @@ namespace game {
 
 class PauseUI : public UIBase {
 public:
-    void Show(const UIArgs&) override {}
+    // Shows the sound and music switches as they stand.
+    void Show(const UIArgs&) override;
     void StartGame();
     void BackHome();
     void Close() override;

@@ -178,15 +178,19 @@ TEST_F(AudioRoot, SdlDeviceOverlapsOneShotsUnderOneLoop)
 
     device.SetPaused(false);
     const int channels = device.Def().channels;
+    // Channel 0 is the loop's and channel 1 the music's.
+    const int oneShots = channels - 2;
     device.StopAll();
     device.PlayLoop(low);
-    for (int i = 1; i < channels; ++i) device.PlayOnce(low);
+    device.PlayMusic(high);
+    for (int i = 0; i < oneShots; ++i) device.PlayOnce(low);
     for (int i = 0; i < 5; ++i) device.PlayOnce(high);
     device.SetPaused(true);
     EXPECT_EQ(device.PlayingChannels(), channels);
-    EXPECT_EQ(device.ChannelsPlaying(high), 5) << "the oldest one-shots make way";
-    EXPECT_EQ(device.ChannelsPlaying(low), channels - 5);
+    EXPECT_EQ(device.ChannelsPlaying(high), 5 + 1) << "the oldest one-shots make way, the music stays";
+    EXPECT_EQ(device.ChannelsPlaying(low), oneShots - 5 + 1);
     EXPECT_TRUE(device.LoopPlaying()) << "the loop never makes way";
+    EXPECT_TRUE(device.MusicPlaying()) << "nor does the music";
 
     device.SetMuted(true);
     EXPECT_TRUE(device.Muted());
@@ -195,7 +199,38 @@ TEST_F(AudioRoot, SdlDeviceOverlapsOneShotsUnderOneLoop)
     EXPECT_FALSE(device.LoopPlaying());
     EXPECT_EQ(device.PlayingChannels(), channels - 1);
     device.StopAll();
+    EXPECT_EQ(device.PlayingChannels(), 1) << "everything but the music stops";
+    device.StopMusic();
     EXPECT_EQ(device.PlayingChannels(), 0);
+}
+
+TEST_F(AudioRoot, SdlDeviceSwitchesEffectsAndMusicApart)
+{
+    ResourceStore store(root);
+    SdlAudioDevice device(store);
+    ASSERT_TRUE(device.IsOpen());
+    const AudioClip& low = device.LoadClip("Music/Low");
+    const AudioClip& high = device.LoadClip("Music/High");
+    device.PlayMusic(low);
+    device.PlayLoop(high);
+
+    device.SetEffectsMuted(true);
+    device.PlayOnce(high);
+    device.SetPaused(true);
+    EXPECT_EQ(device.ChannelsPlaying(high), 1) << "no one-shot while effects are off; the loop runs on unheard";
+    EXPECT_TRUE(device.MusicPlaying());
+    device.SetPaused(false);
+
+    device.SetEffectsMuted(false);
+    device.SetMusicMuted(true);
+    device.PlayOnce(high);
+    // Asking for the music that plays already keeps it where it is.
+    device.PlayMusic(low);
+    device.SetPaused(true);
+    EXPECT_EQ(device.ChannelsPlaying(high), 2);
+    EXPECT_TRUE(device.MusicPlaying()) << "music off runs on unheard";
+    EXPECT_TRUE(device.MusicMuted());
+    EXPECT_FALSE(device.EffectsMuted());
 }
 
 TEST_F(AudioRoot, SdlDeviceFallsBackWhenTheDriverWillNotOpen)

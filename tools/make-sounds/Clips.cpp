@@ -1,6 +1,7 @@
 #include "Clips.h"
 
 #include "Dsp.h"
+#include "Music.h"
 
 #include <array>
 #include <cmath>
@@ -337,6 +338,34 @@ Buffer LevelUp()
     return out;
 }
 
+// A button: a short, soft tick with a woody knock under it.
+Buffer Click()
+{
+    Buffer out = Silence(0.07);
+    Noise noise(61);
+    Biquad band;
+    band.BandPass(3200.0, 1.2);
+    double phase = 0.0;
+    for (int i = 0; i < static_cast<int>(out.size()); ++i) {
+        const double t = Time(i);
+        phase += twoPi * (900.0 + 500.0 * std::exp(-t / 0.004)) / sampleRate;
+        out[static_cast<std::size_t>(i)] = Strike(t, 0.0008, 0.008) * band.Process(noise.Next()) +
+                                           0.6 * Strike(t, 0.001, 0.012) * std::sin(phase);
+    }
+    FinishOneShot(out, 0.0005, 0.02, peakDb - 8.0);
+    return out;
+}
+
+// Coins reaching the counter: two quick, bright pings a fifth apart.
+Buffer Coin()
+{
+    Buffer out = Silence(0.45);
+    AddBell(out, 0.0, B6, 0.6, 0.12, glockPartials);
+    AddBell(out, 0.07, E7, 0.7, 0.18, glockPartials);
+    FinishOneShot(out, 0.001, 0.05, peakDb - 6.0);
+    return out;
+}
+
 } // namespace
 
 std::vector<Clip> MakeClips()
@@ -351,6 +380,10 @@ std::vector<Clip> MakeClips()
         {"GetAward", ToPcm(GetAward()), false},
         {"Merge", ToPcm(Merge()), false},
         {"levelUp", ToPcm(LevelUp()), false},
+        {"Click", ToPcm(Click()), false},
+        {"Coin", ToPcm(Coin()), false},
+        {"MusicGarage", ToPcm(GarageMusic()), true},
+        {"MusicRace", ToPcm(RaceMusic()), true},
     };
 }
 

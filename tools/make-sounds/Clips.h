@@ -1,5 +1,5 @@
 #pragma once
-// The game's nine sound clips, each made from scratch by a recipe.
+// The game's sound clips and music loops, each made from scratch by a recipe.
 
 #include <cstdint>
 #include <string>

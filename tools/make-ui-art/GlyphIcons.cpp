@@ -85,6 +85,36 @@ Shape Question()
     return Union({hook, stem, Circle({48, 76}, 8)});
 }
 
+// A loudspeaker, with its sound waves or crossed out.
+Shape Speaker()
+{
+    const Shape box = RoundRect({14, 36, 34, 60}, 3);
+    const Shape cone = Grow(Polygon({{32, 38}, {52, 20}, {52, 76}, {32, 58}}), 2);
+    return Union(box, cone);
+}
+
+Shape SoundOn()
+{
+    return Union({Speaker(), Arc({52, 48}, 14, -45, 45, 8), Arc({52, 48}, 27, -45, 45, 8)});
+}
+
+Shape SoundOff() { return Union({Speaker(), Capsule({62, 36}, {84, 60}, 9), Capsule({84, 36}, {62, 60}, 9)}); }
+
+// Two beamed quavers, or the same struck through.
+Shape Notes()
+{
+    const Shape heads = Union(Rotate(Ellipse({30, 70}, 12, 9), {30, 70}, -20), Rotate(Ellipse({68, 62}, 12, 9), {68, 62}, -20));
+    const Shape stems = Union(Capsule({40, 67}, {40, 24}, 7), Capsule({78, 59}, {78, 16}, 7));
+    const Shape beam = Polygon({{37, 20}, {81, 12}, {81, 26}, {37, 34}});
+    return Union({heads, stems, beam});
+}
+
+Shape MusicOff()
+{
+    const Shape slash = Capsule({16, 16}, {82, 82}, 9);
+    return Union(Subtract(Notes(), Grow(slash, 6)), slash);
+}
+
 // The drift controls: big chunky arrows.
 Shape ArrowLeft()
 {
@@ -106,6 +136,10 @@ void AddGlyphIcons(std::vector<SpriteArt>& out)
     out.push_back(GlyphSprite("icon_car", CarShape(0, 0, 1)));
     out.push_back(GlyphSprite("icon_video", Video()));
     out.push_back(GlyphSprite("icon_question", Question()));
+    out.push_back(GlyphSprite("icon_sound", SoundOn()));
+    out.push_back(GlyphSprite("icon_sound_off", SoundOff()));
+    out.push_back(GlyphSprite("icon_music", Notes()));
+    out.push_back(GlyphSprite("icon_music_off", MusicOff()));
     {
         SpriteArt left{"icon_arrow_left", Canvas(160, 160)};
         SpriteArt right{"icon_arrow_right", Canvas(160, 160)};
