@@ -66,6 +66,7 @@ void GameUI::Create()
     screen_parts::RequireNode(*this, "rightConBtn", Depth::Any, who);
     if (engine::Node* bar = FindTf(GetNode(), "roadBar")) roadBar = bar->GetComponent<engine::UiImage>();
     if (engine::Node* stage = FindTf(GetNode(), "stageText")) stageText = stage->GetComponent<engine::Text>();
+    if (engine::Node* hint = GetNode().Find("holdHint")) cornerHint.Bind(*hint);
 
     AddBtnClick("guideBtn", [this] { ShowGuideStart(); });
     AddBtnClick("NitBtn", [this] { OpenNit(); });
@@ -89,8 +90,16 @@ void GameUI::Show(const UIArgs&)
     if (stageText && PlayerDate::ins) stageText->SetText("Stage " + std::to_string(PlayerDate::ins->RoadId()));
 }
 
+void GameUI::Close()
+{
+    cornerHint.Disarm();
+    UIBase::Close();
+}
+
 void GameUI::OpenCountDown(bool b)
 {
+    // A fresh race teaches nothing unless it follows the tutorial overlay.
+    if (b) cornerHint.Disarm();
     if (b) ClearRoadCount();
     nowCountDownNum = countDownTimer;
     countDownNum = static_cast<float>(countDownTimer);
@@ -108,6 +117,7 @@ void GameUI::ShowGuideStart()
     guideBtn->SetActive(false);
     isCountDown = true;
     PlayerDate::ins->SetIsFirstIn(1);
+    cornerHint.Arm();
 }
 
 void GameUI::ClearRoadCount()
@@ -195,6 +205,8 @@ void GameUI::LeftDirtUp()
 void GameUI::Update(float dt)
 {
     ReadKeys(*this);
+    if (Player* player = CurrentPlayer(); player && GameMgr::ins->isPlay) cornerHint.Step(*player);
+    else if (cornerHint.Showing()) cornerHint.Disarm();
     if (isCountDown) {
         countDownNum -= dt;
         if (countDownNum < 1) {

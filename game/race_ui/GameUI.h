@@ -6,6 +6,7 @@
 // advertising banner.
 
 #include "game/driving/RaceHud.h"
+#include "game/race_ui/CornerHint.h"
 #include "game/ui/UIBase.h"
 
 #include <string_view>
@@ -49,6 +50,8 @@ public:
 
     // Shows the banner (and the stage being raced).
     void Show(const UIArgs& args) override;
+    // Also ends the first corner's lesson.
+    void Close() override;
 
     // A new countdown; b also clears the progress (a fresh race, not a
     // revive). On the first race ever the tutorial overlay holds it.
@@ -68,6 +71,9 @@ public:
     // Left control released / right control released.
     void RightDriftUp();
     void LeftDirtUp();
+
+    // "holdHint": the tutorial race's first corner, shown once.
+    CornerHint cornerHint;
 
 protected:
     void Create() override;
