@@ -41,6 +41,9 @@ engine::Node* UIMgr::Load(UIType tp)
         if (!UIResource::ins) throw std::logic_error("UIResource is not in the start scene");
         UIBase* screen = UIResource::ins->AddComponent(*go, tp);
         if (!screen) throw std::logic_error("no screen class for type " + std::to_string(static_cast<int>(tp)));
+        // A half-built screen would crash later on the child it lacks.
+        if (!screen->CreationError().empty())
+            throw std::runtime_error("its creation step stopped: " + screen->CreationError());
         screen->_init();
         return go;
     } catch (const std::exception& e) {

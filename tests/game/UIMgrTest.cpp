@@ -94,6 +94,27 @@ TEST_F(Screens, AMissingTemplateFailsTheOpenAndRegistersNothing)
     EXPECT_TRUE(log.Contains("Prefab/Nowhere/GuideUI"));
 }
 
+// A template that lacks a child its screen needs gives no half-built
+// screen: the open fails, nothing is registered or left in the scene, and
+// the log names the missing child. The next open tries again.
+TEST_F(Screens, AScreenWhoseCreationStepFailsIsDiscardedAndTheLogNamesTheChild)
+{
+    engine::log::Capture log;
+    mgr->uiLoadPath = "Prefab/Broken/";
+    EXPECT_EQ(mgr->OpenUI(UIType::ResultUI, {std::any(true)}), nullptr);
+    EXPECT_EQ(mgr->GetUI(UIType::ResultUI), nullptr);
+    EXPECT_EQ(mgr->LoadedUI(UIType::ResultUI), nullptr);
+    EXPECT_TRUE(mgr->uiDic.empty());
+    world.Step(1.0f / 60);
+    EXPECT_EQ(mgr->uiRoot->ChildCount(), 0u) << "the half-built screen is destroyed";
+    EXPECT_TRUE(log.Contains("Prefab/Broken/ResultUI")) << ::testing::PrintToString(log.Lines());
+    EXPECT_TRUE(log.Contains("\"watchBtn\"")) << ::testing::PrintToString(log.Lines());
+
+    log.Clear();
+    EXPECT_EQ(mgr->OpenUI(UIType::ResultUI, {std::any(true)}), nullptr);
+    EXPECT_TRUE(log.Contains("\"watchBtn\"")) << ::testing::PrintToString(log.Lines());
+}
+
 TEST_F(Screens, ATipLastsOneSecondOfGameTimeAndANewTipRestartsIt)
 {
     mgr->ShowTips("Lack of Gold Coins");
