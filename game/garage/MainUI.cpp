@@ -122,10 +122,9 @@ void MainUI::Show(const UIArgs& /*args*/)
     SetBuyOneCarPanel();
     ResetTimeItemText();
     ResetPerGoldText();
-    // Nothing else refreshes the energy texts: the garage shows them as they
-    // are when it opens.
     ResetPhyNumText();
     ResetPhyNumTimeText();
+    if (PlayerDate::ins) SetText(videoGoldText, FuncExtend::GetFormatCoin(PlayerDate::ins->VideoGetGold(), 0));
     ShowCarModelPicture();
     if (GoogleMobileAdsMgr::Ins) GoogleMobileAdsMgr::Ins->HideBannerView();
 }
@@ -143,6 +142,8 @@ void MainUI::Update(float dt)
 {
     GiftTimerStep(dt);
     ResetTimeItemTimeText();
+    if (PlayerDate::ins && PlayerDate::ins->PhyNum() != shownPhyNum) ResetPhyNumText();
+    ResetPhyNumTimeText();
     PulseStep(dt);
     BackKeyStep();
 }
@@ -260,13 +261,16 @@ void MainUI::ResetVideoGoldText(bool b)
 {
     ResetCoinNum();
     videoTextFontSizeTimerFlag = b;
+    // The free coins button shows what it would pay.
+    if (PlayerDate::ins) SetText(videoGoldText, FuncExtend::GetFormatCoin(PlayerDate::ins->VideoGetGold(), 0));
 }
 
 void MainUI::ResetPhyNumText()
 {
     if (!PlayerDate::ins) return;
     char buf[32];
-    const int n = std::snprintf(buf, sizeof buf, "%d/%d", PlayerDate::ins->PhyNum(), Const::phyMax);
+    shownPhyNum = PlayerDate::ins->PhyNum();
+    const int n = std::snprintf(buf, sizeof buf, "%d/%d", shownPhyNum, Const::phyMax);
     SetText(phyText, std::string_view(buf, static_cast<std::size_t>(n)));
 }
 
