@@ -92,6 +92,8 @@ void MainUI::Create()
     // The energy counter is where a player looks for more energy: it opens
     // the energy panel.
     AddBtnClick("phyBg", [] { UIMgr::ins->OpenUI(UIType::PowerUI); });
+    // The bin takes cars dropped on it; a tap says how to use it.
+    AddBtnClick("gcBtn", [] { UIMgr::ins->ShowTips("Drag a car here to scrap it"); });
 }
 
 void MainUI::Start()
