@@ -10,6 +10,7 @@
 #include "game/ui/UIMgr.h"
 
 #include "engine/gui/Button.h"
+#include "engine/gui/CanvasGroup.h"
 #include "engine/gui/Text.h"
 #include "engine/gui/UiImage.h"
 #include "engine/scene/Node.h"
@@ -67,6 +68,8 @@ void GameUI::Create()
     if (engine::Node* bar = FindTf(GetNode(), "roadBar")) roadBar = bar->GetComponent<engine::UiImage>();
     if (engine::Node* stage = FindTf(GetNode(), "stageText")) stageText = stage->GetComponent<engine::Text>();
     if (engine::Node* hint = GetNode().Find("holdHint")) cornerHint.Bind(*hint);
+    hudGroup = GetNode().GetComponent<engine::CanvasGroup>();
+    if (!hudGroup) hudGroup = &GetNode().AddComponent<engine::CanvasGroup>();
 
     AddBtnClick("guideBtn", [this] { ShowGuideStart(); });
     AddBtnClick("NitBtn", [this] { OpenNit(); });
@@ -87,6 +90,8 @@ void GameUI::Start()
 void GameUI::Show(const UIArgs&)
 {
     if (GoogleMobileAdsMgr::Ins) GoogleMobileAdsMgr::Ins->ShowBannerView();
+    hudGroup->alpha = 1;
+    hudGroup->blocksRaycasts = true;
     if (stageText && PlayerDate::ins) stageText->SetText("Stage " + std::to_string(PlayerDate::ins->RoadId()));
 }
 
@@ -204,6 +209,12 @@ void GameUI::LeftDirtUp()
 
 void GameUI::Update(float dt)
 {
+    // Under the end of a race (revive offer, reward box, result) the HUD
+    // steps aside: no stage line, percentage or controls around their panels.
+    const bool covered = UIMgr::ins && (UIMgr::ins->GetUI(UIType::ResultUI) || UIMgr::ins->GetUI(UIType::ReviveUI) ||
+                                        UIMgr::ins->GetUI(UIType::BoxRewardUI));
+    hudGroup->alpha = covered ? 0.0f : 1.0f;
+    hudGroup->blocksRaycasts = !covered;
     ReadKeys(*this);
     if (Player* player = CurrentPlayer(); player && GameMgr::ins->isPlay) cornerHint.Step(*player);
     else if (cornerHint.Showing()) cornerHint.Disarm();

@@ -13,6 +13,7 @@
 
 namespace engine {
 class Button;
+class CanvasGroup;
 class Node;
 class Text;
 class UiImage;
@@ -87,6 +88,8 @@ private:
     // as a bar, and the stage being raced.
     engine::UiImage* roadBar = nullptr;
     engine::Text* stageText = nullptr;
+    // Fades the whole HUD out while the race's end screens are up.
+    engine::CanvasGroup* hudGroup = nullptr;
 };
 
 } // namespace game

@@ -15,6 +15,9 @@ namespace game {
 
 UIBase* UIMgr::OpenUI(UIType tp, const UIArgs& args)
 {
+    // A tip answers what was tapped on the screen below it; a new screen
+    // coming up takes it away rather than have it cover the new screen.
+    if (tp != UIType::TipsUI && !GetUI(tp) && GetUI(UIType::TipsUI)) CloseUI(UIType::TipsUI);
     engine::Node* go = nullptr;
     if (auto it = uiDic.find(tp); it != uiDic.end()) {
         go = it->second;

@@ -22,6 +22,7 @@
 #include "engine/core/Log.h"
 #include "engine/gui/Button.h"
 #include "engine/gui/Canvas.h"
+#include "engine/gui/CanvasGroup.h"
 #include "engine/gui/RectTransform.h"
 #include "engine/gui/Text.h"
 #include "engine/gui/UiImage.h"
@@ -39,11 +40,13 @@
 #include <algorithm>
 #include <any>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -111,7 +114,7 @@ bool IsWithin(const engine::Node* node, const engine::Node& ancestor)
 // nothing (so every video button meets "not ready" and says so).
 class ShippedGame {
 public:
-    explicit ShippedGame(bool tutorialDone = true)
+    explicit ShippedGame(bool tutorialDone = true, const std::function<void(engine::KeyValueStore&)>& seed = {})
     {
         game::GameServices services;
         services.headless = true;
@@ -120,8 +123,9 @@ public:
         if (tutorialDone) {
             store->SetString("UserId", "every-screen-test");
             store->SetInt("IsFirstIn", 1);
-            store->Commit();
         }
+        if (seed) seed(*store);
+        store->Commit();
         services.store = std::move(store);
         services.cloud = std::make_unique<engine::LocalCloudStore>(engine::LocalCloudStoreDef{cloudDir.Path()}, world.MainQueue());
         services.advertisingId = std::make_unique<engine::FixedAdvertisingId>(game_test::kDefaultAdId);
@@ -418,5 +422,97 @@ TEST(EveryScreen, EveryDeclaredButtonIsReachedByTheFingerAndDoesSomething)
     for (const auto& [name, seen] : tapped) {
         if (name == "GameUI/guideBtn") continue; // checked above on a first launch
         EXPECT_TRUE(seen) << name << " is never shown to a finger";
+    }
+}
+
+namespace {
+
+struct Box {
+    float x0, y0, x1, y1;
+    bool Inside(const Box& o) const { return x0 >= o.x0 - 0.5f && y0 >= o.y0 - 0.5f && x1 <= o.x1 + 0.5f && y1 <= o.y1 + 0.5f; }
+    bool Overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+
+Box ScreenBox(const engine::Node& node)
+{
+    engine::Vec2 c[4];
+    if (!node.GetComponent<engine::RectTransform>() || !node.GetComponent<engine::RectTransform>()->GetScreenCorners(c))
+        throw std::logic_error("no screen rectangle for " + PathOf(&node));
+    Box b{c[0].x, c[0].y, c[0].x, c[0].y};
+    for (const auto& p : c) {
+        b.x0 = std::min(b.x0, p.x);
+        b.y0 = std::min(b.y0, p.y);
+        b.x1 = std::max(b.x1, p.x);
+        b.y1 = std::max(b.y1, p.y);
+    }
+    return b;
+}
+
+} // namespace
+
+// A full garage earning at triple rate shows its longest income tips: each
+// stays inside its own slot, clear of the slot's level badge, of every other
+// tip and of the screen's edge. In a race, the HUD steps aside for the
+// screens of its end: nothing of it shows or takes a finger around them.
+TEST(EveryScreen, TipsKeepToTheirSlotsAndTheHudStepsAsideForTheEndOfARace)
+{
+    ShippedGame game(true, [](engine::KeyValueStore& store) {
+        store.SetString("PosCarId", "28|28|27|26|25|24|23|22|21|20|19|18|");
+        store.SetInt("CarAllLevel", 300);
+        store.SetInt("CarAllLevelOld", 300);
+        store.SetInt("CarPosUnlockLevel", 5);
+        store.SetInt("UnlockCarLevel", 28);
+        store.SetFloat("SpeedThreeSecods", 600);
+        // Just saved: the boost is still running at start-up.
+        store.SetString("LastOutTime", std::to_string(std::time(nullptr)));
+    });
+    game.Garage();
+    game.Ui().SetScreenSize(540, 960);
+    // Until an income tick has shown every tip.
+    std::vector<const engine::Node*> tips;
+    for (int i = 0; i < 6 * 60 && tips.size() < 12; ++i) {
+        game.Frames(1);
+        tips.clear();
+        game::UIBase* garage = game.Screens().GetUI(UIType::MainUI);
+        ASSERT_NE(garage, nullptr);
+        for (int s = 1; s <= 12; ++s) {
+            engine::Node* tip = game::UIBase::FindTf(*game::UIBase::FindTf(garage->GetNode(), "pos" + std::to_string(s)), "waveText");
+            if (tip && tip->ActiveInHierarchy() && !tip->GetComponent<engine::Text>()->GetText().empty()) tips.push_back(tip);
+        }
+    }
+    ASSERT_EQ(tips.size(), 12u) << "no income tick showed a tip on every car";
+    game.Ui().Layout();
+    const Box screen{0, 0, 540, 960};
+    std::vector<Box> boxes;
+    for (const engine::Node* tip : tips) {
+        const engine::Node& slot = *tip->Parent()->Parent();
+        const Box box = ScreenBox(*tip);
+        const std::string name = slot.Name() + " \"" + tip->GetComponent<engine::Text>()->GetText() + "\"";
+        EXPECT_TRUE(box.Inside(ScreenBox(slot))) << name << " leaves its slot";
+        EXPECT_FALSE(box.Overlaps(ScreenBox(*slot.Find("levelTag")))) << name << " covers the level badge";
+        EXPECT_TRUE(box.Inside(screen)) << name << " is cut at the screen's edge";
+        for (std::size_t j = 0; j < boxes.size(); ++j) EXPECT_FALSE(box.Overlaps(boxes[j])) << name << " overlaps another tip";
+        boxes.push_back(box);
+    }
+
+    game.Ui().SetScreenSize(640, 1136);
+    game.Race();
+    game::UIBase* hud = game.Screens().GetUI(UIType::GameUI);
+    ASSERT_NE(hud, nullptr);
+    const char* parts[] = {"stageText", "roadText", "NitBtn", "leftConBtn", "rightConBtn"};
+    for (UIType end : {UIType::ReviveUI, UIType::BoxRewardUI, UIType::ResultUI}) {
+        SCOPED_TRACE(std::string(game::UITypeName(end)));
+        game.Screens().OpenUI(end, end == UIType::ReviveUI ? game::UIArgs{} : game::UIArgs{std::any(false)});
+        game.Frames(2);
+        EXPECT_EQ(hud->GetNode().GetComponent<engine::CanvasGroup>()->alpha, 0.0f) << "the HUD still shows";
+        game.Ui().Layout();
+        for (const char* part : parts) {
+            const Box b = ScreenBox(*game::UIBase::FindTf(hud->GetNode(), part));
+            const engine::Node* top = game.Ui().RaycastTop({(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2});
+            EXPECT_FALSE(IsWithin(top, hud->GetNode())) << part << " still takes the finger";
+        }
+        game.Screens().CloseUI(end);
+        game.Frames(2);
+        EXPECT_EQ(hud->GetNode().GetComponent<engine::CanvasGroup>()->alpha, 1.0f) << "the HUD is back for the race";
     }
 }

@@ -115,6 +115,25 @@ TEST_F(Screens, AScreenWhoseCreationStepFailsIsDiscardedAndTheLogNamesTheChild)
     EXPECT_TRUE(log.Contains("\"watchBtn\"")) << ::testing::PrintToString(log.Lines());
 }
 
+// A tip answers a tap on the screen it was shown over: a screen that comes
+// up after it takes it away instead of lying under it, while a tip shown
+// over an open screen, or a screen opened again, leaves it be.
+TEST_F(Screens, ANewScreenTakesAwayTheTipLeftFromTheLastOne)
+{
+    mgr->ShowTips("Not unlocked yet");
+    ASSERT_NE(mgr->GetUI(UIType::TipsUI), nullptr);
+    mgr->OpenUI(UIType::GuideUI);
+    EXPECT_EQ(mgr->GetUI(UIType::TipsUI), nullptr);
+
+    mgr->ShowTips("Lack of Gold Coins");
+    mgr->OpenUI(UIType::GuideUI);
+    EXPECT_NE(mgr->GetUI(UIType::TipsUI), nullptr) << "the screen was already open";
+    mgr->ShowTips("No free parking space");
+    EXPECT_NE(mgr->GetUI(UIType::TipsUI), nullptr);
+    mgr->OpenUI(UIType::LevelUI);
+    EXPECT_EQ(mgr->GetUI(UIType::TipsUI), nullptr);
+}
+
 TEST_F(Screens, ATipLastsOneSecondOfGameTimeAndANewTipRestartsIt)
 {
     mgr->ShowTips("Lack of Gold Coins");
