@@ -35,7 +35,10 @@ spdlog::level::level_enum ToSpdlog(Level level)
 
 void Write(Level level, std::string_view message)
 {
-    if (activeCapture) activeCapture->lines.emplace_back(message);
+    if (activeCapture) {
+        activeCapture->lines.emplace_back(message);
+        activeCapture->levels.push_back(level);
+    }
     Console().log(ToSpdlog(level), "{}", message);
 }
 

@@ -36,12 +36,19 @@ public:
     Capture& operator=(const Capture&) = delete;
 
     const std::vector<std::string>& Lines() const { return lines; }
+    // The level of each line, in step with Lines().
+    const std::vector<Level>& Levels() const { return levels; }
     bool Contains(std::string_view text) const;
-    void Clear() { lines.clear(); }
+    void Clear()
+    {
+        lines.clear();
+        levels.clear();
+    }
 
 private:
     friend void Write(Level, std::string_view);
     std::vector<std::string> lines;
+    std::vector<Level> levels;
     Capture* outer;
 };
 

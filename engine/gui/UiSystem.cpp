@@ -48,23 +48,30 @@ public:
     RaycastVisitor(Vec2 p, std::vector<Node*>& out) : point(p), results(out) {}
     void Visit(const UiVisit& v) override
     {
-        if (!v.graphic.raycastTarget || !v.raycastable) return;
-        if (v.clip.w > 0 && (point.x < v.clip.x || point.y < v.clip.y || point.x > v.clip.x + v.clip.w ||
-                             point.y > v.clip.y + v.clip.h))
-            return;
-        const LayoutRect& r = v.rect;
-        const Vec3 c[4] = {v.screenFromLocal.TransformPoint({r.x, r.y + r.height, 0}),
-                           v.screenFromLocal.TransformPoint({r.x + r.width, r.y + r.height, 0}),
-                           v.screenFromLocal.TransformPoint({r.x + r.width, r.y, 0}),
-                           v.screenFromLocal.TransformPoint({r.x, r.y, 0})};
-        const Vec2 q[4] = {{c[0].x, c[0].y}, {c[1].x, c[1].y}, {c[2].x, c[2].y}, {c[3].x, c[3].y}};
-        if (!PointInQuad(point, q)) return;
-        // One entry per node even when it has several graphics.
-        if (!results.empty() && results.back() == &v.node) return;
-        results.push_back(&v.node);
+        if (v.graphic.raycastTarget) Hit(v.node, v.rect, v.screenFromLocal, v.clip, v.raycastable);
+    }
+    void VisitButtonArea(Node& node, const LayoutRect& rect, const Mat4& screenFromLocal, UiRect clip,
+                         bool raycastable) override
+    {
+        Hit(node, rect, screenFromLocal, clip, raycastable);
     }
 
 private:
+    void Hit(Node& node, const LayoutRect& r, const Mat4& m, UiRect clip, bool raycastable)
+    {
+        if (!raycastable) return;
+        if (clip.w > 0 &&
+            (point.x < clip.x || point.y < clip.y || point.x > clip.x + clip.w || point.y > clip.y + clip.h))
+            return;
+        const Vec3 c[4] = {m.TransformPoint({r.x, r.y + r.height, 0}), m.TransformPoint({r.x + r.width, r.y + r.height, 0}),
+                           m.TransformPoint({r.x + r.width, r.y, 0}), m.TransformPoint({r.x, r.y, 0})};
+        const Vec2 q[4] = {{c[0].x, c[0].y}, {c[1].x, c[1].y}, {c[2].x, c[2].y}, {c[3].x, c[3].y}};
+        if (!PointInQuad(point, q)) return;
+        // One entry per node even when it has several graphics.
+        if (!results.empty() && results.back() == &node) return;
+        results.push_back(&node);
+    }
+
     Vec2 point;
     std::vector<Node*>& results;
 };

@@ -224,7 +224,10 @@ void UiTree::WalkNode(Node& node, const State& parent, const Batch& batch, bool 
     if (!batchRoot && parts.canvas && parts.canvas->overrideSorting) return;
     const State s = Enter(parent, node, parts, &node == &batch.root->GetNode());
     if (s.culled) return;
-    if (parts.button) parts.button->ApplyTransition();
+    if (parts.button) {
+        parts.button->ApplyTransition();
+        if (parts.rect) visitor.VisitButtonArea(node, s.rect, s.m, s.clip, s.raycastable);
+    }
     auto visit = [&](Graphic& g) {
         if (!g.IsActiveAndEnabled() || !parts.rect) return;
         visitor.Visit({g, node, s.rect, s.m, s.alpha, s.clip, s.raycastable, pixelsPerUnit, screen});

@@ -37,6 +37,14 @@ class UiVisitor {
 public:
     virtual ~UiVisitor() = default;
     virtual void Visit(const UiVisit& visit) = 0;
+    // A button's own rectangle, visited before the node's graphics: a
+    // button takes the finger over its rectangle whether or not it draws a
+    // picture (a bare label button is tapped where its label reads). Only
+    // the hit test cares; nothing is drawn for it.
+    virtual void VisitButtonArea(Node& /*node*/, const LayoutRect& /*rect*/, const Mat4& /*screenFromLocal*/,
+                                 UiRect /*clip*/, bool /*raycastable*/)
+    {
+    }
 };
 
 class UiTree {

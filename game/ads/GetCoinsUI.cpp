@@ -2,11 +2,15 @@
 
 #include "game/ads/PanelSupport.h"
 #include "game/ads/RewardedVideoService.h"
+#include "game/data/FuncExtend.h"
 #include "game/data/PlayerDate.h"
 #include "game/garage/MainUI.h"
 
+#include "engine/gui/Text.h"
 #include "engine/scene/Node.h"
 #include "engine/world/World.h"
+
+#include <stdexcept>
 
 namespace game {
 namespace {
@@ -28,6 +32,14 @@ void GetCoinsUI::Create()
     AddBtnClick("reBtn", [this] { GetCoins(); });
     AddBtnClick("watchBtn", [this] { WatchVideo(); });
     AddBtnClick("CloseBtn", [this] { Close(); });
+    engine::Node* gold = FindTf(GetNode(), "goldText");
+    goldText = gold ? gold->GetComponent<engine::Text>() : nullptr;
+    if (!goldText) throw std::runtime_error("GetCoinsUI::Create(): template \"Prefab/UI/" + GetNode().Name() + "\" has no text \"goldText\"");
+}
+
+void GetCoinsUI::Show(const UIArgs&)
+{
+    if (PlayerDate::ins) goldText->SetText(FuncExtend::GetFormatCoin(PlayerDate::ins->VideoGetGold(), 0));
 }
 
 void GetCoinsUI::OnDestroy() { StopListening(); }

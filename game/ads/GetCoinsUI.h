@@ -9,11 +9,18 @@
 #include <cstddef>
 #include <string>
 
+namespace engine {
+class Text;
+}
+
 namespace game {
 
 class GetCoinsUI : public UIBase {
 public:
-    void Show(const UIArgs&) override {}
+    // "goldText": the balance the panel would pay.
+    engine::Text* goldText = nullptr;
+
+    void Show(const UIArgs&) override;
     void GetCoins();
     void WatchVideo();
     void WatchVideoReward(const std::string& placement);

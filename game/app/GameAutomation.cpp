@@ -164,7 +164,13 @@ engine::Vec2 GameAutomation::ScreenCentre(engine::Node& node)
 
 void GameAutomation::Register()
 {
-    auto frameReply = [this] { return Json{{"frame", loop.FrameCount()}}; };
+    // While the app is paused frames run but step nothing of the game; the
+    // reply says so.
+    auto frameReply = [this] {
+        Json reply{{"frame", loop.FrameCount()}};
+        if (world.App().Paused()) reply["paused"] = true;
+        return reply;
+    };
 
     router.Register("frames", [this, frameReply](const Json& r) {
         RunFrames(CommandRouter::RequireInt(r, "n"));
@@ -250,19 +256,19 @@ void GameAutomation::Register()
         loop.Inject(e);
         return Json::object();
     });
-    router.Register("pause", [this](const Json&) {
+    router.Register("pause", [this, frameReply](const Json&) {
         engine::InputEvent e;
         e.type = engine::InputEventType::Pause;
         loop.Inject(e);
         RunFrames(1);
-        return Json{{"frame", loop.FrameCount()}};
+        return frameReply();
     });
-    router.Register("resume", [this](const Json&) {
+    router.Register("resume", [this, frameReply](const Json&) {
         engine::InputEvent e;
         e.type = engine::InputEventType::Resume;
         loop.Inject(e);
         RunFrames(1);
-        return Json{{"frame", loop.FrameCount()}};
+        return frameReply();
     });
 
     router.Register("window", [this](const Json& r) {
@@ -323,6 +329,7 @@ Json GameAutomation::State()
     out["tip"] = tip;
     out["timeScale"] = world.Time().TimeScale();
     out["frame"] = loop.FrameCount();
+    out["paused"] = world.App().Paused();
     if (auto* sections = world.FindService<engine::StateSections>()) sections->DescribeInto(out);
     return out;
 }

@@ -15,6 +15,7 @@ namespace {
 // A frame longer than this (a stall, a debugger) counts as this long, so
 // the car does not leap through the track after a hiccup.
 constexpr double kMaxFrameSeconds = 1.0 / 3.0;
+constexpr double kResumeFrameSeconds = 1.0 / 60.0;
 
 } // namespace
 
@@ -55,6 +56,7 @@ void GameLoop::Frame(double dt)
     }
 
     auto& app = world.App();
+    const bool wasPaused = app.Paused();
     app.SetBackPressed(false);
     app.ClearKeys();
     for (const auto& e : input.events) {
@@ -80,7 +82,10 @@ void GameLoop::Frame(double dt)
             ui->SetScreenSize(size.width, size.height);
     }
 
-    world.Step(static_cast<float>(std::min(dt, kMaxFrameSeconds)));
+    // Nothing of the game runs in the background: no physics, timers,
+    // income or delayed calls until the resume, and the frame that brings
+    // it back is an ordinary one, not the time spent away.
+    if (!app.Paused()) world.Step(static_cast<float>(std::min(dt, wasPaused ? kResumeFrameSeconds : kMaxFrameSeconds)));
     ++frames;
     if (hook) hook->AfterStep(frames, dt);
 

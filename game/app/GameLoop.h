@@ -30,7 +30,8 @@ public:
     GameLoop(const GameLoop&) = delete;
     GameLoop& operator=(const GameLoop&) = delete;
 
-    // One frame that lasted dt real seconds.
+    // One frame that lasted dt real seconds. While the app is paused a
+    // frame polls events and draws, and the World does not step.
     void Frame(double dt);
     // Windowed play: frames paced by the platform until the app quits.
     void RunUntilQuit();

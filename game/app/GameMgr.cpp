@@ -10,6 +10,7 @@
 #include "game/ui/UIMgr.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Scheduler.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
@@ -209,14 +210,25 @@ void GameMgr::CloseGame()
     }
     if (roads) roads->SetActive(false);
     if (carPlayer) carPlayer->SetActive(false);
+    // A result still on its way (the win's delayed screen) must not open
+    // over the garage.
+    if (player) engine::World::Current().GetScheduler().CancelInvoke(player, "ShowResuletSucceed");
     if (UIMgr::ins) {
-        UIMgr::ins->CloseUI(UIType::GameUI);
+        // Every screen a race can leave open goes with it, whichever of them
+        // asked for the teardown: a revive offer left behind would time out
+        // into a result over the garage, and its video would revive a race
+        // that no longer exists.
+        for (UIType tp : {UIType::ReviveUI, UIType::BoxRewardUI, UIType::ResultUI, UIType::PauseUI, UIType::LevelUI,
+                          UIType::GameUI})
+            UIMgr::ins->CloseUI(tp);
         UIMgr::ins->OpenUI(UIType::MainUI);
     }
     RoadMgr2::Ins().ClearFloor();
     SetRotating(true);
     isRevive = false;
     isPlay = false;
+    // A video asked for by a race screen pays nothing once the race is gone.
+    admobIndex = 0;
 }
 
 } // namespace game

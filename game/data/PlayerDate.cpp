@@ -289,10 +289,23 @@ void PlayerDate::Update(float dt)
         // What the frame had beyond the period is dropped.
         goldNumCount = 0;
     }
+    // Energy comes back while the game runs as well, by the start-up's rule:
+    // one point per refill period below the cap.
+    if (phyNum < Const::phyMax) {
+        phyNumTimerCount += dt;
+        if (phyNumTimerCount >= static_cast<float>(Const::phyPerTime)) {
+            phyNumTimerCount -= static_cast<float>(Const::phyPerTime);
+            SetPhyNum(phyNum + Const::phyPerRecover);
+        }
+    } else {
+        phyNumTimerCount = 0;
+    }
     if (speedIsAllDay) return;
+    const int rate = GetTimeItemRate();
     if (speedThreeSecods > 0) SetSpeedThreeSecods(speedThreeSecods - dt);
     else if (speedDoubleSeconds > 0) SetSpeedDoubleSeconds(speedDoubleSeconds - dt);
-    if (speedDoubleSeconds == 0)
+    // The boost labels follow the rate down, the triple's end included.
+    if (speedDoubleSeconds == 0 || GetTimeItemRate() != rate)
         if (MainUI* main = OpenMainUI()) main->ResetTimeItemText();
 }
 

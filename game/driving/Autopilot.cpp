@@ -42,6 +42,17 @@ void Autopilot::FindCorners(const std::vector<engine::Node*>& floors, std::vecto
     }
 }
 
+bool Autopilot::IsTurnDue(const Corner& corner, const Player& car)
+{
+    const engine::Vec3 at = car.GetNode().Position();
+    const bool headingMinusZ = std::fabs(car.m_CurMoveDir.z) >= std::fabs(car.m_CurMoveDir.x);
+    // A drift turns the heading by a quarter circle of this radius: starting
+    // it one radius before the corner's centre ends it on the next run's
+    // middle line.
+    const float radius = car.CurMoveSpeed() * car.DriftControl;
+    return headingMinusZ ? at.z <= corner.centre.z + radius : at.x <= corner.centre.x + radius;
+}
+
 const Autopilot::Corner* Autopilot::NextCorner(engine::Vec3 at, bool headingMinusZ) const
 {
     for (const Corner& c : corners) {
@@ -79,12 +90,7 @@ void Autopilot::Drive(GameUI& hud, Player& car)
     const bool headingMinusZ = std::fabs(car.m_CurMoveDir.z) >= std::fabs(car.m_CurMoveDir.x);
     const Corner* next = NextCorner(at, headingMinusZ);
     if (!next) return;
-    // A drift turns the heading by a quarter circle of this radius: starting
-    // it one radius before the corner's centre ends it on the next run's
-    // middle line.
-    const float radius = car.CurMoveSpeed() * car.DriftControl;
-    const bool due = headingMinusZ ? at.z <= next->centre.z + radius : at.x <= next->centre.x + radius;
-    if (!due) return;
+    if (!IsTurnDue(*next, car)) return;
     ++presses;
     if (next->toLeftRunning) {
         hud.RightDrift();

@@ -33,6 +33,9 @@ public:
     // where the run changes axis; the end floor (set aside from its cell) is
     // not one.
     static void FindCorners(const std::vector<engine::Node*>& floors, std::vector<Corner>& out);
+    // The car, moving straight, has come up to the point where a press
+    // swings it round this corner onto the next run's middle line.
+    static bool IsTurnDue(const Corner& corner, const Player& car);
 
     // One frame's decision for this car on this HUD.
     void Drive(GameUI& hud, Player& car);

@@ -9,10 +9,12 @@
 #include "engine/gui/Text.h"
 #include "engine/scene/Node.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 namespace game {
 
@@ -77,7 +79,14 @@ void CarChooseUI::Create()
 
 void CarChooseUI::Show(const UIArgs&)
 {
-    if (loopList) loopList->UpdateList();
+    // The chooser opens on the car the player races with.
+    int chosen = id;
+    if (PlayerDate::ins && PlayerDate::IsCarLevelText(PlayerDate::ins->CarModelId()))
+        chosen = std::stoi(PlayerDate::ins->CarModelId());
+    const int cars = static_cast<int>(CfgMgr::Ins().GetCfg("car_attr").Count());
+    chosen = std::clamp(chosen, 1, std::max(1, cars));
+    if (loopList) loopList->CentreLevel(chosen);
+    SetCarModelId(chosen);
 }
 
 void CarChooseUI::SetCarModelId(int carId)

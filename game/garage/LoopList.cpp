@@ -68,6 +68,18 @@ void LoopList::Cb(engine::Node& cell, int c)
     SetActive(lock, unlocked < level);
 }
 
+void LoopList::CentreLevel(int level)
+{
+    if (!m_ContentRectTrans || carCount == 0) return;
+    level = std::clamp(level, 1, carCount);
+    const float step = m_CellObjectWidth + m_Spacing;
+    const engine::Vec2 at = m_ContentRectTrans->AnchoredPosition();
+    // Cell level + 1 (after the blank one) in the middle of three.
+    m_ContentRectTrans->SetAnchoredPosition({-static_cast<float>(level - 1) * step, at.y});
+    ScrollRectListener(at);
+    UpdateList();
+}
+
 void LoopList::intervalCB(int c)
 {
     if (!UIMgr::ins) return;

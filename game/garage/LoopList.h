@@ -24,6 +24,8 @@ public:
     void Cb(engine::Node& cell, int c);
     // A drag ended with cell c in the middle: the open chooser centres its car.
     void intervalCB(int c);
+    // Scrolls the list so that the car of this level is in the middle.
+    void CentreLevel(int level);
 
 protected:
     // Prepares the list and lays out its cells the first time it is active.

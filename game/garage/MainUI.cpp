@@ -94,6 +94,8 @@ void MainUI::Create()
     // The energy counter is where a player looks for more energy: it opens
     // the energy panel.
     AddBtnClick("phyBg", [] { UIMgr::ins->OpenUI(UIType::PowerUI); });
+    // The bin takes cars dropped on it; a tap says how to use it.
+    AddBtnClick("gcBtn", [] { UIMgr::ins->ShowTips("Drag a car here to scrap it"); });
     SoundSwitches::Bind(*this);
 }
 
@@ -125,10 +127,9 @@ void MainUI::Show(const UIArgs& /*args*/)
     SetBuyOneCarPanel();
     ResetTimeItemText();
     ResetPerGoldText();
-    // Nothing else refreshes the energy texts: the garage shows them as they
-    // are when it opens.
     ResetPhyNumText();
     ResetPhyNumTimeText();
+    if (PlayerDate::ins) SetText(videoGoldText, FuncExtend::GetFormatCoin(PlayerDate::ins->VideoGetGold(), 0));
     ShowCarModelPicture();
     if (GoogleMobileAdsMgr::Ins) GoogleMobileAdsMgr::Ins->HideBannerView();
     SoundSwitches::Refresh(*this);
@@ -148,6 +149,8 @@ void MainUI::Update(float dt)
 {
     GiftTimerStep(dt);
     ResetTimeItemTimeText();
+    if (PlayerDate::ins && PlayerDate::ins->PhyNum() != shownPhyNum) ResetPhyNumText();
+    ResetPhyNumTimeText();
     PulseStep(dt);
     BackKeyStep();
 }
@@ -265,13 +268,16 @@ void MainUI::ResetVideoGoldText(bool b)
 {
     ResetCoinNum();
     videoTextFontSizeTimerFlag = b;
+    // The free coins button shows what it would pay.
+    if (PlayerDate::ins) SetText(videoGoldText, FuncExtend::GetFormatCoin(PlayerDate::ins->VideoGetGold(), 0));
 }
 
 void MainUI::ResetPhyNumText()
 {
     if (!PlayerDate::ins) return;
     char buf[32];
-    const int n = std::snprintf(buf, sizeof buf, "%d/%d", PlayerDate::ins->PhyNum(), Const::phyMax);
+    shownPhyNum = PlayerDate::ins->PhyNum();
+    const int n = std::snprintf(buf, sizeof buf, "%d/%d", shownPhyNum, Const::phyMax);
     SetText(phyText, std::string_view(buf, static_cast<std::size_t>(n)));
 }
 

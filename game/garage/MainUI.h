@@ -183,6 +183,8 @@ private:
     std::array<engine::Node*, posCount> posNodes{};
     std::string scratch;
     std::size_t stateSection = 0;
+    // The energy the header shows.
+    int shownPhyNum = -1;
 };
 
 } // namespace game

@@ -10,6 +10,7 @@
 #include "game/ui/UIMgr.h"
 
 #include "engine/gui/Button.h"
+#include "engine/gui/CanvasGroup.h"
 #include "engine/gui/Text.h"
 #include "engine/gui/UiImage.h"
 #include "engine/scene/Node.h"
@@ -66,6 +67,9 @@ void GameUI::Create()
     screen_parts::RequireNode(*this, "rightConBtn", Depth::Any, who);
     if (engine::Node* bar = FindTf(GetNode(), "roadBar")) roadBar = bar->GetComponent<engine::UiImage>();
     if (engine::Node* stage = FindTf(GetNode(), "stageText")) stageText = stage->GetComponent<engine::Text>();
+    if (engine::Node* hint = GetNode().Find("holdHint")) cornerHint.Bind(*hint);
+    hudGroup = GetNode().GetComponent<engine::CanvasGroup>();
+    if (!hudGroup) hudGroup = &GetNode().AddComponent<engine::CanvasGroup>();
 
     AddBtnClick("guideBtn", [this] { ShowGuideStart(); });
     AddBtnClick("NitBtn", [this] { OpenNit(); });
@@ -86,12 +90,22 @@ void GameUI::Start()
 void GameUI::Show(const UIArgs&)
 {
     if (GoogleMobileAdsMgr::Ins) GoogleMobileAdsMgr::Ins->ShowBannerView();
+    hudGroup->alpha = 1;
+    hudGroup->blocksRaycasts = true;
     if (stageText && PlayerDate::ins) stageText->SetText("Stage " + std::to_string(PlayerDate::ins->RoadId()));
     if (AudioMgr* audio = AudioMgr::TryIns()) audio->PlayMusic("MusicRace");
 }
 
+void GameUI::Close()
+{
+    cornerHint.Disarm();
+    UIBase::Close();
+}
+
 void GameUI::OpenCountDown(bool b)
 {
+    // A fresh race teaches nothing unless it follows the tutorial overlay.
+    if (b) cornerHint.Disarm();
     if (b) ClearRoadCount();
     nowCountDownNum = countDownTimer;
     countDownNum = static_cast<float>(countDownTimer);
@@ -109,6 +123,7 @@ void GameUI::ShowGuideStart()
     guideBtn->SetActive(false);
     isCountDown = true;
     PlayerDate::ins->SetIsFirstIn(1);
+    cornerHint.Arm();
 }
 
 void GameUI::ClearRoadCount()
@@ -195,7 +210,15 @@ void GameUI::LeftDirtUp()
 
 void GameUI::Update(float dt)
 {
+    // Under the end of a race (revive offer, reward box, result) the HUD
+    // steps aside: no stage line, percentage or controls around their panels.
+    const bool covered = UIMgr::ins && (UIMgr::ins->GetUI(UIType::ResultUI) || UIMgr::ins->GetUI(UIType::ReviveUI) ||
+                                        UIMgr::ins->GetUI(UIType::BoxRewardUI));
+    hudGroup->alpha = covered ? 0.0f : 1.0f;
+    hudGroup->blocksRaycasts = !covered;
     ReadKeys(*this);
+    if (Player* player = CurrentPlayer(); player && GameMgr::ins->isPlay) cornerHint.Step(*player);
+    else if (cornerHint.Showing()) cornerHint.Disarm();
     if (isCountDown) {
         countDownNum -= dt;
         if (countDownNum < 1) {

@@ -6,12 +6,14 @@
 // advertising banner.
 
 #include "game/driving/RaceHud.h"
+#include "game/race_ui/CornerHint.h"
 #include "game/ui/UIBase.h"
 
 #include <string_view>
 
 namespace engine {
 class Button;
+class CanvasGroup;
 class Node;
 class Text;
 class UiImage;
@@ -49,6 +51,8 @@ public:
 
     // Shows the banner (and the stage being raced).
     void Show(const UIArgs& args) override;
+    // Also ends the first corner's lesson.
+    void Close() override;
 
     // A new countdown; b also clears the progress (a fresh race, not a
     // revive). On the first race ever the tutorial overlay holds it.
@@ -69,6 +73,9 @@ public:
     void RightDriftUp();
     void LeftDirtUp();
 
+    // "holdHint": the tutorial race's first corner, shown once.
+    CornerHint cornerHint;
+
 protected:
     void Create() override;
     void Start() override;
@@ -81,6 +88,8 @@ private:
     // as a bar, and the stage being raced.
     engine::UiImage* roadBar = nullptr;
     engine::Text* stageText = nullptr;
+    // Fades the whole HUD out while the race's end screens are up.
+    engine::CanvasGroup* hudGroup = nullptr;
 };
 
 } // namespace game

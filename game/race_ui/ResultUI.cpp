@@ -9,6 +9,7 @@
 #include "game/ui/UIMgr.h"
 
 #include "engine/core/Log.h"
+#include "engine/gui/Button.h"
 #include "engine/gui/Text.h"
 #include "engine/scene/Node.h"
 #include "engine/world/World.h"
@@ -24,6 +25,8 @@ using screen_parts::Depth;
 namespace {
 
 constexpr const char* kHint = "Better cars will do better at corners!";
+constexpr const char* kDoubleLabel = "Double it";
+constexpr const char* kDoubledLabel = "Doubled!";
 
 } // namespace
 
@@ -42,6 +45,9 @@ void ResultUI::Create()
     awardText = text("awardText");
     panFailTf = &screen_parts::RequireNode(*this, "panelFail", Depth::Any, "ResultUI::Create()");
     panSucTf = &screen_parts::RequireNode(*this, "panelSuc", Depth::Any, "ResultUI::Create()");
+    watchBtn = &screen_parts::Require<engine::Button>(*this, "watchBtn", Depth::Any, "ResultUI::Create()", "button");
+    watchText = watchBtn->GetNode().GetComponentInChildren<engine::Text>();
+    if (!watchText) throw std::runtime_error("ResultUI::Create(): child \"watchBtn\" of template \"Prefab/UI/" + GetNode().Name() + "\" has no label text");
     AddBtnClick("backBtn", [this] { BackMainUI(); });
     AddBtnClick("getBtn", [this] { GetAward(); });
     AddBtnClick("watchBtn", [this] { WatchVideo(); });
@@ -89,6 +95,14 @@ void ResultUI::Succeed()
     diaText->SetText(player.Diamond().ToString());
     desSFText->SetText("Win");
     desText->SetText(kHint);
+    SetVideoRewarded(false);
+}
+
+void ResultUI::SetVideoRewarded(bool rewarded)
+{
+    videoRewarded = rewarded;
+    watchBtn->interactable = !rewarded;
+    watchText->SetText(rewarded ? kDoubledLabel : kDoubleLabel);
 }
 
 void ResultUI::Faild()
@@ -106,16 +120,19 @@ void ResultUI::WatchVideo()
         engine::log::Error("ResultUI::WatchVideo(): the start scene has no GameMgr or GoogleMobileAdsMgr");
         return;
     }
+    if (videoRewarded) return;
     GameMgr::ins->admobIndex = 1;
     GoogleMobileAdsMgr::Ins->ShowRewardedAd();
 }
 
 void ResultUI::GetVideoReward()
 {
+    if (videoRewarded || !panSucTf->ActiveSelf()) return;
     PlayerDate& player = *PlayerDate::ins;
     player.SetDiamond(player.Diamond() + awardDia);
     awardText->SetText("x " + std::to_string(2 * awardDia));
     diaText->SetText(player.Diamond().ToString());
+    SetVideoRewarded(true);
 }
 
 void ResultUI::BackMainUI()

@@ -7,6 +7,7 @@
 #include "game/ui/UIBase.h"
 
 namespace engine {
+class Button;
 class Node;
 class Text;
 } // namespace engine
@@ -31,6 +32,11 @@ public:
     int nowCustomId = 0;
     // The diamond award of the last win shown.
     int awardDia = 0;
+    // "watchBtn" and its label: the video that doubles the award.
+    engine::Button* watchBtn = nullptr;
+    engine::Text* watchText = nullptr;
+    // The win shown has had its award doubled: one video per result.
+    bool videoRewarded = false;
 
     // args[0] is a bool: true for a win.
     void Show(const UIArgs& args) override;
@@ -40,7 +46,8 @@ public:
     void GetAward();
     // Asks for a rewarded video routed back to this screen.
     void WatchVideo();
-    // The video was watched: the award is paid once more.
+    // The video was watched: the award is paid once more, once per win;
+    // the button then reads as used and asks for no further video.
     void GetVideoReward() override;
     // Tears the race down and starts the stored stage at once.
     void NextGame();
@@ -51,6 +58,7 @@ protected:
 
 private:
     void Succeed();
+    void SetVideoRewarded(bool rewarded);
     void Faild();
 };
 

@@ -18,7 +18,8 @@ void UIBase::Awake()
     try {
         Create();
     } catch (const std::exception& e) {
-        engine::log::Error("UIBase::Awake(): creation step of screen \"{}\" stopped: {}", GetNode().Name(), e.what());
+        creationError = e.what();
+        if (creationError.empty()) creationError = "an error without a message";
     }
 }
 

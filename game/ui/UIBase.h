@@ -11,6 +11,7 @@
 
 #include <any>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -50,6 +51,10 @@ public:
 
     // Binds "closeBtn" to Close, then applies the screen's layer.
     void _init();
+    // Why the creation step stopped (it names the missing or broken child);
+    // empty when it ran to the end. A screen with a reason is half built:
+    // the screen manager discards it instead of opening it.
+    const std::string& CreationError() const { return creationError; }
     // The screen's canvas draws on its own, at order layer x 10.
     void SetLayer(UILayer layer);
 
@@ -59,9 +64,11 @@ protected:
     virtual void Create() = 0;
 
 private:
-    // A failing creation step is logged and the rest of it skipped, like any
-    // other screen error: the screen still exists and can be opened.
+    // A failing creation step stops there and keeps its reason for the
+    // screen manager, which refuses the screen.
     void Awake() final;
+
+    std::string creationError;
 };
 
 } // namespace game

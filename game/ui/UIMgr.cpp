@@ -15,6 +15,9 @@ namespace game {
 
 UIBase* UIMgr::OpenUI(UIType tp, const UIArgs& args)
 {
+    // A tip answers what was tapped on the screen below it; a new screen
+    // coming up takes it away rather than have it cover the new screen.
+    if (tp != UIType::TipsUI && !GetUI(tp) && GetUI(UIType::TipsUI)) CloseUI(UIType::TipsUI);
     engine::Node* go = nullptr;
     if (auto it = uiDic.find(tp); it != uiDic.end()) {
         go = it->second;
@@ -41,6 +44,9 @@ engine::Node* UIMgr::Load(UIType tp)
         if (!UIResource::ins) throw std::logic_error("UIResource is not in the start scene");
         UIBase* screen = UIResource::ins->AddComponent(*go, tp);
         if (!screen) throw std::logic_error("no screen class for type " + std::to_string(static_cast<int>(tp)));
+        // A half-built screen would crash later on the child it lacks.
+        if (!screen->CreationError().empty())
+            throw std::runtime_error("its creation step stopped: " + screen->CreationError());
         screen->_init();
         return go;
     } catch (const std::exception& e) {

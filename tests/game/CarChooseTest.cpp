@@ -183,6 +183,7 @@ TEST_F(CarChooseTest, LocksMarkExactlyTheLevelsAboveTheBestOne)
 TEST_F(CarChooseTest, ShowingTheChooserAgainRefreshesTheLocksInView)
 {
     player->SetUnlockCarLevel(5);
+    player->SetCarModelId("5");
     Open();
     ScrollTo(-800);  // cells 5 to 8 in view: levels 4 to 7
     for (int c = 5; c <= 8; ++c) ASSERT_NE(Cell(c), nullptr) << c;
@@ -192,10 +193,40 @@ TEST_F(CarChooseTest, ShowingTheChooserAgainRefreshesTheLocksInView)
     // A merge reached level 6 while the chooser was closed.
     player->SetUnlockCarLevel(6);
     uiMgr->OpenUI(UIType::CarChooseUI);
-    EXPECT_FLOAT_EQ(List().m_ContentRectTrans->AnchoredPosition().x, -800) << "the list stays where it was";
+    EXPECT_FLOAT_EQ(List().m_ContentRectTrans->AnchoredPosition().x, -800) << "on the race car again";
     EXPECT_FALSE(Shown(*Cell(6), "lock"));
     EXPECT_FALSE(Shown(*Cell(7), "lock"));
     EXPECT_TRUE(Shown(*Cell(8), "lock"));
+}
+
+// The chooser opens on the car the player races with, wherever it was
+// left: that car in the middle, its control text, its level confirmed.
+TEST_F(CarChooseTest, TheChooserOpensOnTheRaceCar)
+{
+    player->SetUnlockCarLevel(30);
+    struct Case {
+        const char* car;
+        float x;
+        const char* text;
+    } cases[] = {{"6", -1000, "Control+25%"}, {"1", 0, "Control+0%"}, {"30", -5800, "Control+58%"}, {"2", -200, "Control+2%"}};
+    for (const Case& c : cases) {
+        player->SetCarModelId(c.car);
+        CarChooseUI& chooser = Open();
+        EXPECT_EQ(chooser.id, std::stoi(c.car)) << c.car;
+        EXPECT_EQ(Text3(), c.text) << c.car;
+        EXPECT_FLOAT_EQ(List().m_ContentRectTrans->AnchoredPosition().x, c.x) << c.car;
+        const int middle = std::stoi(c.car) + 1;
+        ASSERT_NE(Cell(middle), nullptr) << c.car;
+        EXPECT_EQ(Label(*Cell(middle)), c.car);
+        // Left elsewhere by a drag, closed without choosing.
+        EndDragAt(-2400);
+        uiMgr->CloseUI(UIType::CarChooseUI);
+    }
+    // Confirming right away keeps the race car.
+    player->SetCarModelId("6");
+    Open();
+    Click("confimBtn");
+    EXPECT_EQ(player->CarModelId(), "6");
 }
 
 TEST(CarChooseText, ControlBonusInPercentAsAPlainNumber)

@@ -69,7 +69,8 @@ TEST(GarageHeader, ShowingTheGarageRefreshesTheHeader)
     EXPECT_EQ(m.diamondNumText->GetText(), "999");
     EXPECT_EQ(m.custText->GetText(), "Stage 7");
     EXPECT_EQ(m.phyText->GetText(), "12/30");
-    EXPECT_EQ(m.phyTimeText->GetText(), "05:00");
+    // The first refill period has just begun.
+    EXPECT_TRUE(m.phyTimeText->GetText() == "05:00" || m.phyTimeText->GetText() == "04:59") << m.phyTimeText->GetText();
     EXPECT_EQ(m.buyCarText->GetText(), game::FuncExtend::GetFormatCoin(GarageWorld::Price(9), 0));
     EXPECT_EQ(m.buyCarImg->GetSprite(), MainUI::GetCarImgSprite(9));
     EXPECT_EQ(m.growText->GetText(), "x100%");
@@ -120,6 +121,66 @@ TEST(GarageHeader, TheBoostShowsItsFactorAndTimeLeft)
     g.player.SetSpeedDoubleSeconds(125.5f);
     g.Seconds(1);
     EXPECT_EQ(m.speedText->GetText(), "02:04");
+}
+
+// The labels say what the running game does: the boost's factor and the
+// income per tick follow the rate down as the triple time runs out into
+// double time and that into none; the energy counts down to its next point
+// and gains it, one per refill period, up to the cap.
+TEST(GarageHeader, TheLabelsFollowTheRunningGame)
+{
+    GarageWorld g;
+    g.player.SetPhyNum(28);
+    MainUI& m = g.Open();
+    m.ResetTimeItemText();
+    const std::string perTickAtOne = m.perGoldText->GetText();
+
+    g.player.SetSpeedThreeSecods(2);
+    g.player.SetSpeedDoubleSeconds(3);
+    m.ResetTimeItemText();
+    EXPECT_EQ(m.growText->GetText(), "x300%");
+    struct Moment {
+        float at;
+        const char* factor;
+        int rate;
+    };
+    // Seconds after the boost began; one tick of income pays rate times
+    // the board's income.
+    const Moment moments[] = {{1, "x300%", 3}, {2.5f, "x200%", 2}, {4.5f, "x200%", 2}, {5.5f, "x100%", 1}};
+    float now = 0;
+    for (const Moment& mo : moments) {
+        g.Seconds(mo.at - now);
+        now = mo.at;
+        SCOPED_TRACE(mo.at);
+        EXPECT_EQ(m.growText->GetText(), mo.factor);
+        EXPECT_EQ(g.player.GetTimeItemRate(), mo.rate);
+    }
+    EXPECT_EQ(m.perGoldText->GetText(), perTickAtOne) << "back at the plain income";
+
+    // Energy: the countdown runs and each period gives a point.
+    g.player.phyNumTimerCount = 0;
+    g.Seconds(60.5f);
+    EXPECT_EQ(m.phyTimeText->GetText(), "03:59");
+    EXPECT_EQ(m.phyText->GetText(), "28/30");
+    g.Seconds(240);
+    EXPECT_EQ(g.player.PhyNum(), 29);
+    EXPECT_EQ(m.phyText->GetText(), "29/30");
+    EXPECT_EQ(m.phyTimeText->GetText(), "04:59");
+    g.Seconds(300);
+    EXPECT_EQ(g.player.PhyNum(), 30);
+    EXPECT_EQ(m.phyText->GetText(), "30/30");
+    EXPECT_EQ(m.phyTimeText->GetText(), "") << "nothing to count at the cap";
+    g.Seconds(600);
+    EXPECT_EQ(g.player.PhyNum(), 30);
+
+    // The free coins button shows the balance it would pay.
+    g.player.SetVideoGetGold(engine::Decimal(1234));
+    m.ResetVideoGoldText(false);
+    EXPECT_EQ(m.videoGoldText->GetText(), "1k");
+    g.player.SetVideoGetGold(engine::Decimal(0));
+    m.Close();
+    g.Open();
+    EXPECT_EQ(m.videoGoldText->GetText(), "0");
 }
 
 TEST(GarageHeader, TheGoldCounterPulsesForOneSecondAfterIncome)

@@ -281,15 +281,17 @@ TEST_F(PlayerDateTest, TheFrameStepPaysEveryFiveSecondsAndCountsBoostsDown)
     game.Step(1, 0.5f);
     EXPECT_FLOAT_EQ(player.SpeedThreeSecods(), 0.5f);
     EXPECT_FLOAT_EQ(player.SpeedDoubleSeconds(), 2.0f);
+    EXPECT_EQ(game.mainUI.resetTimeItemText, 0);
     game.Step(1, 1.0f);
     EXPECT_EQ(player.SpeedThreeSecods(), 0.0f);
     EXPECT_FLOAT_EQ(player.SpeedDoubleSeconds(), 2.0f) << "the triple's overrun is not taken from the double";
+    EXPECT_EQ(game.mainUI.resetTimeItemText, 1) << "the labels drop from triple to double";
     game.Step(1, 1.5f);
     EXPECT_FLOAT_EQ(player.SpeedDoubleSeconds(), 0.5f);
-    EXPECT_EQ(game.mainUI.resetTimeItemText, 0);
+    EXPECT_EQ(game.mainUI.resetTimeItemText, 1);
     game.Step(1, 1.0f);
     EXPECT_EQ(player.SpeedDoubleSeconds(), 0.0f);
-    EXPECT_EQ(game.mainUI.resetTimeItemText, 1);
+    EXPECT_EQ(game.mainUI.resetTimeItemText, 2);
 
     player.SetSpeedIsAllDay(true);
     player.SetSpeedThreeSecods(3.0f);

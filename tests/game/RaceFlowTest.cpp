@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <any>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -434,4 +435,57 @@ TEST(RaceEndToEnd, TheShippedFirstStageCanBeDrivenToTheWin)
     ASSERT_TRUE(race.RunUntil([&] { return race.IsOpen(UIType::ResultUI); }, 2));
     EXPECT_EQ(race.TextOf(UIType::ResultUI, "Text2"), "Win");
     EXPECT_EQ(race.player.Diamond(), engine::Decimal(game::CfgMgr::Ins().GetCfg("road_new")["2"]["reward"].AsInt()));
+}
+
+// "Garage" on the pause menu, whatever else the race has open: every race
+// screen goes, every race flag is cleared, nothing the race scheduled comes
+// back over the garage, and the next race starts fresh.
+TEST(RaceEndToEnd, LeavingFromThePauseMenuTakesEveryRaceScreenAndFlagAlong)
+{
+    struct Case {
+        const char* name;
+        int roadId;
+        std::function<void(RaceWorld&)> reach;
+    };
+    const Case cases[] = {
+        {"the revive offer", 5,
+         [](RaceWorld& race) {
+             ASSERT_TRUE(race.RunUntil([&] { return race.IsOpen(UIType::ReviveUI); }, 15)) << "no revive offer";
+         }},
+        {"a won stage whose result is on its way", 2,
+         [](RaceWorld& race) {
+             ASSERT_TRUE(race.RunUntil([&] { return race.player.RoadId() == 3; }, 15)) << "no win";
+         }},
+        {"the reward box", 1,
+         [](RaceWorld& race) { race.uiMgr.OpenUI(UIType::BoxRewardUI, {std::any(true)}); }},
+        {"a revive already used", 1, [](RaceWorld& race) { race.gameMgr.isRevive = true; }},
+    };
+    const UIType raceScreens[] = {UIType::GameUI,  UIType::ReviveUI, UIType::ResultUI,
+                                  UIType::BoxRewardUI, UIType::PauseUI,  UIType::LevelUI};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RaceWorld race(RaceWorldDef{.roadId = c.roadId});
+        race.StartRaceAndGo();
+        c.reach(race);
+        if (::testing::Test::HasFatalFailure()) return;
+        race.uiMgr.OpenUI(UIType::PauseUI);
+        race.world.Time().SetTimeScale(0);
+        race.Click(UIType::PauseUI, "btn2");
+
+        auto expectGarage = [&](const char* when) {
+            for (UIType tp : raceScreens) EXPECT_FALSE(race.IsOpen(tp)) << game::UITypeName(tp) << " " << when;
+            EXPECT_TRUE(race.IsOpen(UIType::MainUI)) << when;
+            EXPECT_FALSE(race.gameMgr.isPlay) << when;
+            EXPECT_FALSE(race.gameMgr.isRevive) << when;
+            EXPECT_EQ(race.world.Time().TimeScale(), 1.0f) << when;
+        };
+        expectGarage("at once");
+        // Longer than the revive countdown and the win's delayed result.
+        race.Seconds(12);
+        expectGarage("later");
+
+        race.StartRace();
+        EXPECT_FALSE(race.gameMgr.isRevive);
+        EXPECT_EQ(Progress(race), "0%");
+    }
 }

@@ -18,6 +18,7 @@
 
 #include "engine/adnet/ScriptedAdNetwork.h"
 #include "engine/core/Log.h"
+#include "engine/gui/Button.h"
 #include "engine/gui/Text.h"
 #include "engine/scene/Node.h"
 
@@ -189,6 +190,26 @@ TEST(ResultUI, AWinPaysTheNextRowsRewardAndAVideoPaysItAgain)
     EXPECT_EQ(race.player.Diamond(), Decimal(7 + 2 * award));
     EXPECT_EQ(ResultText(race, "awardText"), "x " + std::to_string(2 * award));
     EXPECT_EQ(ResultText(race, "diaText"), std::to_string(7 + 2 * award));
+
+    // Once per result: the button reads as used, asks for no more videos,
+    // and a second reward (however it arrives) pays nothing.
+    EXPECT_FALSE(result.watchBtn->interactable);
+    EXPECT_EQ(result.watchText->GetText(), "Doubled!");
+    const std::size_t videos = race.network.Ads().size();
+    const bool wasShowing = Video(race).Showing();
+    race.Click(UIType::ResultUI, "watchBtn");
+    race.Step();
+    EXPECT_EQ(race.network.Ads().size(), videos);
+    EXPECT_EQ(Video(race).Showing(), wasShowing);
+    result.GetVideoReward();
+    EXPECT_EQ(race.player.Diamond(), Decimal(7 + 2 * award));
+    EXPECT_EQ(ResultText(race, "awardText"), "x " + std::to_string(2 * award));
+
+    // The next win can be doubled again.
+    race.uiMgr.CloseUI(UIType::ResultUI);
+    race.uiMgr.OpenUI(UIType::ResultUI, {std::any(true)});
+    EXPECT_TRUE(result.watchBtn->interactable);
+    EXPECT_EQ(result.watchText->GetText(), "Double it");
 }
 
 TEST(ResultUI, ALossShowsTheStageAndKeepsTheLastAward)

@@ -288,14 +288,17 @@ TEST(TimeItemUI, ABrokenLadderIsLoggedAndChangesNothing)
     game::CfgMgr::Ins().cfgPath = "PanelFixtures/BrokenCfg/";
     p.Player().SetDiamond(5);
     engine::log::Capture log;
-    auto& panel = p.Open<game::TimeItemUI>(UIType::TimeItemUI);
-    p.Tap(panel, "getBtn");
+    // The panel cannot be built from that table: it is not shown half-built.
+    EXPECT_EQ(p.game.uiMgr.OpenUI(UIType::TimeItemUI), nullptr);
+    EXPECT_EQ(p.game.uiMgr.GetUI(UIType::TimeItemUI), nullptr);
+    p.game.Step(3);
     EXPECT_EQ(p.Player().Diamond(), Decimal(5));
     EXPECT_EQ(p.Boost(), 0);
     bool reported = false;
-    for (const auto& line : log.Lines()) reported = reported || line.find("TimeItemUI::AddSpeedTime()") != std::string::npos;
-    EXPECT_TRUE(reported);
-    p.game.Step(3);
+    for (const auto& line : log.Lines())
+        reported = reported || (line.find("\"proceed\" row \"2\" column \"time\"") != std::string::npos &&
+                                line.find("TimeItemUI") != std::string::npos);
+    EXPECT_TRUE(reported) << ::testing::PrintToString(log.Lines());
 }
 
 TEST(OffLineUI, EveryWayOutPaysTheOfflineGoldOnce)
@@ -349,6 +352,7 @@ TEST(GetCoinsUI, ClaimAndVideoPayTheBalanceOnceAndClose)
         p.FillCoinsVideo();
         p.Player().SetVideoGetGold(40);
         auto& panel = p.Open<game::GetCoinsUI>(UIType::GetCoinsUI);
+        EXPECT_EQ(panel.goldText->GetText(), "40") << "the panel shows what it pays";
         if (video) {
             p.Tap(panel, "watchBtn");
             ASSERT_TRUE(panel.WaitsForVideo());

@@ -94,6 +94,46 @@ TEST_F(Screens, AMissingTemplateFailsTheOpenAndRegistersNothing)
     EXPECT_TRUE(log.Contains("Prefab/Nowhere/GuideUI"));
 }
 
+// A template that lacks a child its screen needs gives no half-built
+// screen: the open fails, nothing is registered or left in the scene, and
+// the log names the missing child. The next open tries again.
+TEST_F(Screens, AScreenWhoseCreationStepFailsIsDiscardedAndTheLogNamesTheChild)
+{
+    engine::log::Capture log;
+    mgr->uiLoadPath = "Prefab/Broken/";
+    EXPECT_EQ(mgr->OpenUI(UIType::ResultUI, {std::any(true)}), nullptr);
+    EXPECT_EQ(mgr->GetUI(UIType::ResultUI), nullptr);
+    EXPECT_EQ(mgr->LoadedUI(UIType::ResultUI), nullptr);
+    EXPECT_TRUE(mgr->uiDic.empty());
+    world.Step(1.0f / 60);
+    EXPECT_EQ(mgr->uiRoot->ChildCount(), 0u) << "the half-built screen is destroyed";
+    EXPECT_TRUE(log.Contains("Prefab/Broken/ResultUI")) << ::testing::PrintToString(log.Lines());
+    EXPECT_TRUE(log.Contains("\"watchBtn\"")) << ::testing::PrintToString(log.Lines());
+
+    log.Clear();
+    EXPECT_EQ(mgr->OpenUI(UIType::ResultUI, {std::any(true)}), nullptr);
+    EXPECT_TRUE(log.Contains("\"watchBtn\"")) << ::testing::PrintToString(log.Lines());
+}
+
+// A tip answers a tap on the screen it was shown over: a screen that comes
+// up after it takes it away instead of lying under it, while a tip shown
+// over an open screen, or a screen opened again, leaves it be.
+TEST_F(Screens, ANewScreenTakesAwayTheTipLeftFromTheLastOne)
+{
+    mgr->ShowTips("Not unlocked yet");
+    ASSERT_NE(mgr->GetUI(UIType::TipsUI), nullptr);
+    mgr->OpenUI(UIType::GuideUI);
+    EXPECT_EQ(mgr->GetUI(UIType::TipsUI), nullptr);
+
+    mgr->ShowTips("Lack of Gold Coins");
+    mgr->OpenUI(UIType::GuideUI);
+    EXPECT_NE(mgr->GetUI(UIType::TipsUI), nullptr) << "the screen was already open";
+    mgr->ShowTips("No free parking space");
+    EXPECT_NE(mgr->GetUI(UIType::TipsUI), nullptr);
+    mgr->OpenUI(UIType::LevelUI);
+    EXPECT_EQ(mgr->GetUI(UIType::TipsUI), nullptr);
+}
+
 TEST_F(Screens, ATipLastsOneSecondOfGameTimeAndANewTipRestartsIt)
 {
     mgr->ShowTips("Lack of Gold Coins");

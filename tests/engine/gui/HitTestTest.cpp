@@ -83,5 +83,49 @@ TEST_F(HitTestTest, CanvasOrderGroupsAndMasksDecideWhatAFingerReaches)
     EXPECT_EQ(ui.RaycastTop(Screen({0, -130}))->Name(), "board");
 }
 
+TEST_F(HitTestTest, AButtonTakesTheFingerOverItsRectangleWithOrWithoutAPicture)
+{
+    // A panel behind two buttons: one bare (only a label that ignores the
+    // finger, smaller than the button), one with its own picture.
+    Box(canvasNode, "panel", {0, 0}, {600, 600});
+    auto& bare = Rect(canvasNode, "laterBtn", {0, -200}, {300, 80});
+    int bareClicks = 0;
+    bare.GetNode().AddComponent<engine::Button>().onClick.AddListener([&] { ++bareClicks; });
+    auto& label = Box(bare.GetNode(), "label", {0, 0}, {100, 30});
+    label.raycastTarget = false;
+    auto& pictured = Box(canvasNode, "watchBtn", {0, 200}, {300, 80});
+    int picturedClicks = 0;
+    pictured.GetNode().AddComponent<engine::Button>().onClick.AddListener([&] { ++picturedClicks; });
+    // A disabled button is no hit area: the finger reaches the panel.
+    auto& gone = Rect(canvasNode, "goneBtn", {0, 0}, {100, 80});
+    gone.GetNode().AddComponent<engine::Button>().SetEnabled(false);
+    ui.Layout();
+
+    struct Case {
+        Vec2 at;
+        const char* top;
+    } cases[] = {{{0, -200}, "laterBtn"},  {{-140, -230}, "laterBtn"}, {{140, -170}, "laterBtn"},
+                 {{0, -250}, "panel"},     {{160, -200}, "panel"},     {{0, 200}, "watchBtn"},
+                 {{0, 0}, "panel"},        {{400, -200}, nullptr}};
+    for (const auto& c : cases) {
+        Node* top = ui.RaycastTop(Screen(c.at));
+        if (!c.top) {
+            EXPECT_EQ(top, nullptr) << c.at.x << "," << c.at.y;
+            continue;
+        }
+        ASSERT_NE(top, nullptr) << c.top;
+        EXPECT_EQ(top->Name(), c.top) << c.at.x << "," << c.at.y;
+    }
+    Tap({-140, -230});
+    Tap({0, 200});
+    EXPECT_EQ(bareClicks, 1);
+    EXPECT_EQ(picturedClicks, 1);
+    // One entry per node: the pictured button's area and picture agree.
+    std::vector<Node*> hits;
+    ui.Raycast(Screen({0, 200}), hits);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[1]->Name(), "panel");
+}
+
 } // namespace
 } // namespace gui_test
