@@ -17,6 +17,7 @@
 #include "engine/cloud/CloudObject.h"
 #include "engine/core/Json.h"
 #include "engine/core/Task.h"
+#include "game/data/SavedKeys.h"
 #include "game/data/SingleTon.h"
 
 #include <array>
@@ -34,36 +35,10 @@ namespace game {
 
 class DBMgr : public SingleTon<DBMgr> {
 public:
-    // The kind a key has in the store; the snapshot writes ints as whole
-    // numbers, floats as reals and strings as strings.
-    enum class Kind { Int, Float, String };
-    struct StoredKey {
-        std::string_view name;
-        Kind kind;
-    };
-    // Every key of the saved progress, in snapshot order. All but "YunId"
-    // are written by the player data's save; "YunId" only by this class.
-    static constexpr std::array<StoredKey, 19> storedKeys{{
-        {"UserId", Kind::String},
-        {"Gold", Kind::Float},
-        {"Diamond", Kind::Float},
-        {"VideoGetGold", Kind::Float},
-        {"UnlockCarLevel", Kind::Int},
-        {"PosCarId", Kind::String},
-        {"RoadId", Kind::Int},
-        {"CarModelId", Kind::String},
-        {"RanBuyCarId", Kind::Int},
-        {"CarAllLevel", Kind::Int},
-        {"LastOutTime", Kind::String},
-        {"PhyNum", Kind::Int},
-        {"SpeedDoubleSeconds", Kind::Float},
-        {"SpeedThreeSecods", Kind::Float},
-        {"SpeedIsAllDay", Kind::Int},
-        {"OffLineGetGold", Kind::Float},
-        {"CarPosUnlockLevel", Kind::Int},
-        {"IsFirstIn", Kind::Int},
-        {"YunId", Kind::String},
-    }};
+    // The saved keys, in snapshot order (SavedKeys.h has their ranges).
+    using Kind = SavedKind;
+    using StoredKey = SavedKey;
+    static constexpr const auto& storedKeys = kSavedKeys;
     // Class and fields of the cloud objects.
     static constexpr const char* cloudClass = "MyData";
 
@@ -92,6 +67,9 @@ public:
     // Makes the staged save durable in one transaction. A disk that refuses
     // is logged and the changes stay staged for the next save to retry.
     void SaveData();
+    // The player data has loaded: the store may be written from now on, and
+    // what the start-up staged is made durable.
+    void DataLoaded();
     // Removes every key, durably.
     void DeleteAll();
 
@@ -112,11 +90,11 @@ public:
     void PrefsToJson(engine::JsonDocument& jd);
     // The 19 members of jd into the store. Every member is checked before
     // anything is written: a missing member or one of another kind throws
-    // and leaves the store untouched. A value the game cannot use (a car
-    // level outside 1..30, a slot text that is not twelve valid entries,
-    // negative money, a time that is not a whole number, ...) keeps the
-    // local value, is logged, and is replaced in jd by that local value,
-    // so jd always says what the store now holds.
+    // and leaves the store untouched. A value outside its key's range (a
+    // car level outside 1..30, a slot text that is not twelve valid
+    // entries, negative money, boost time beyond a day, ...) keeps the
+    // local value, is logged with the key and the value, and is replaced
+    // in jd by that local value, so jd always says what the store now holds.
     void JsonToPrefs(engine::JsonDocument& jd);
 
 private:
@@ -125,9 +103,13 @@ private:
     void FallBackToLocal(engine::Task<std::shared_ptr<engine::JsonDocument>> task);
     void SaveObject(engine::CloudObject target, bool recordId, bool rebuild);
     void WriteFailed(bool rebuild);
-    // Commits and reports whether it reached the disk.
-    bool Commit();
+    // Commits and reports whether it reached the disk. What the start-up
+    // itself writes (a restored cloud copy, the cloud object's id) waits
+    // for DataLoaded instead, so that a start-up that fails leaves the save
+    // exactly as it was.
+    bool Commit(bool startUp = true);
 
+    bool writable = false;
     engine::KeyValueStore* store = nullptr;
     engine::CloudStore* cloud = nullptr;
     // Cloud answers hold a weak reference: once this is gone, they do nothing.

@@ -139,7 +139,7 @@ protected:
 TEST_F(DBMgrTest, FreshInstallStartsEmptyAndFilesANewObjectInTwoSaves)
 {
     GameWorld game(Def());
-    ASSERT_TRUE(game.RunInitDB());
+    ASSERT_TRUE(game.RunStartUp());
     DBMgr& db = DBMgr::Ins();
     EXPECT_TRUE(db.isInit);
     EXPECT_FALSE(db.isHaveLeanData);
@@ -167,7 +167,7 @@ TEST_F(DBMgrTest, ReinstallRestoresEveryKeyWithItsKindAndUpdatesTheSameObject)
         objectId = seed.PutCloudObject(game_test::kDefaultAdId, ToText(CloudMembers()));
     }
     GameWorld game(Def());
-    ASSERT_TRUE(game.RunInitDB());
+    ASSERT_TRUE(game.RunStartUp());
     DBMgr& db = DBMgr::Ins();
     EXPECT_TRUE(db.isHaveLeanData);
     EXPECT_EQ(db.yunData.Id(), objectId);

@@ -70,7 +70,7 @@ TEST_F(ParseServerDBMgr, FreshInstallThenReinstallRestoresFromTheOneObjectOfTheD
     std::string firstId;
     {
         game_test::GameWorld game(Def());
-        ASSERT_TRUE(game.RunInitDB());
+        ASSERT_TRUE(game.RunStartUp());
         ASSERT_TRUE(AwaitYunId(game));
         firstId = game.store->GetString("YunId");
         EXPECT_EQ(game.CloudCount(adId), 1);
