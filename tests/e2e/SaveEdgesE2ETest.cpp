@@ -1,4 +1,4 @@
-// A start-up that fails after the save opened (a broken table, a stored
+// Saves at the edges of a session. A start-up that fails after the save opened (a broken table, a stored
 // time that is no number) must not cost the player anything: the game
 // stays on the loading screen, and a pause and the quit leave the save file
 // exactly as it was, saying so in the log.
@@ -40,7 +40,7 @@ void SeedSave(const fs::path& folder, const std::string& lastOutTime)
     store.SetFloat("Gold", 123456.0f);
     store.SetFloat("Diamond", 42.0f);
     store.SetInt("UnlockCarLevel", 6);
-    store.SetString("PosCarId", "6|5|5||||||||||");
+    store.SetString("PosCarId", "6|5|5|" + std::string(9, '|'));
     store.SetInt("RoadId", 9);
     store.SetString("CarModelId", "6");
     store.SetInt("RanBuyCarId", 4);
@@ -111,5 +111,69 @@ TEST(StartUpFailureE2E, AFailedStartUpLeavesTheSaveByteForByteThroughPauseAndQui
         const std::string text = Bytes(log);
         EXPECT_NE(text.find("nothing is saved, the save is left as it was"), std::string::npos) << text;
         fs::remove_all(home);
+    }
+}
+
+// Two level-3 cars merged by a drag over two frames, and the game leaves a
+// few frames later, while the two halves still fly: by the quit, or by a
+// pause and then SIGKILL. The next start has the level-4 car on the target
+// slot and a score to match it.
+TEST(MergeInFlightE2E, EverySavePathKeepsTheMergedCar)
+{
+    const std::string now = std::to_string(std::time(nullptr));
+    const char* const paths[] = {"quit", "pause then kill"};
+    for (const std::string path : paths) {
+        for (int after = 0; after <= 8; after += 4) {
+            SCOPED_TRACE(path + ", " + std::to_string(after) + " frames after the drop");
+            const fs::path home = fs::temp_directory_path() / ("dg-e2e-merge-" + std::to_string(getpid()));
+            fs::remove_all(home);
+            const fs::path saves = home / "data" / "drift-garage";
+            fs::create_directories(saves);
+            {
+                engine::SqliteKeyValueStore store(saves);
+                store.SetString("UserId", "1690000000");
+                store.SetInt("UnlockCarLevel", 3);
+                store.SetString("PosCarId", "3|3|" + std::string(10, '|'));
+                // A device that has its cloud object: the local save wins
+                // at every start, whatever the cloud holds.
+                store.SetString("YunId", "mergeTestObject");
+                store.SetString("CarModelId", "3");
+                store.SetInt("CarAllLevel", 10);
+                store.SetString("LastOutTime", now);
+                store.SetInt("IsFirstIn", 1);
+                store.Commit();
+            }
+            {
+                GameProcess game(home, {kAdId});
+                game.WaitForStartUp();
+                game.Send(R"({"cmd":"frames","n":5})");
+                const Json drag = game.Send(R"({"cmd":"drag","from":"pos1","to":"pos2","frames":2})");
+                ASSERT_EQ(drag["ok"], true) << drag.dump();
+                if (after > 0) game.SendJson({{"cmd", "frames"}, {"n", after}});
+                const Json state = game.Send(R"({"cmd":"state"})");
+                ASSERT_FALSE(state["garage"]["merges"].empty()) << "the merge is still flying: " << state["garage"].dump();
+                if (path == "quit") {
+                    game.Send(R"({"cmd":"quit"})");
+                    ASSERT_EQ(game.Wait(), 0);
+                } else {
+                    ASSERT_EQ(game.Send(R"({"cmd":"pause"})")["ok"], true);
+                    game.Kill();
+                }
+            }
+            GameProcess game(home, {kAdId});
+            game.WaitForStartUp();
+            game.Send(R"({"cmd":"frames","n":5})");
+            const Json state = game.Send(R"({"cmd":"state"})");
+            const Json& player = state["player"];
+            EXPECT_EQ(player["PosCarId"], Json::parse(R"(["","4","","","","","","","","","",""])")) << player.dump();
+            EXPECT_EQ(player["CarAllLevelOld"], 7) << "the board's score";
+            EXPECT_GE(player["CarAllLevel"].get<int>(), 10);
+            EXPECT_EQ(player["UnlockCarLevel"], 4);
+            EXPECT_EQ(state["garage"]["slots"][1]["holds"], "car");
+            EXPECT_EQ(state["garage"]["slots"][1]["level"], 4);
+            game.Send(R"({"cmd":"quit"})");
+            game.Wait();
+            fs::remove_all(home);
+        }
     }
 }
