@@ -2,8 +2,6 @@
 
 #include "game/ads/GoogleMobileAdsMgr.h"
 #include "game/app/GameApp.h"
-#include "game/data/Const.h"
-#include "game/data/PlayerDate.h"
 
 #include "engine/cloud/CloudSettings.h"
 #include "engine/cloud/CloudStore.h"
@@ -12,11 +10,8 @@
 #include "engine/storage/StorageError.h"
 #include "engine/world/World.h"
 
-#include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <exception>
-#include <limits>
 #include <stdexcept>
 #include <utility>
 

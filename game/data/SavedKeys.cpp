@@ -6,6 +6,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <string>
+#include <type_traits>
+#include <variant>
 
 namespace game {
 namespace {
