@@ -119,6 +119,7 @@ SavedProgress ReadCheckedProgress(DBMgr& db, std::string_view who)
 {
     SavedProgress progress = ReadStoredProgress(db);
     for (const SavedKey& key : kSavedKeys) {
+        if (!key.show) continue;
         WithField(key, progress, [&](auto& value) {
             using T = std::decay_t<decltype(value)>;
             std::string fault;

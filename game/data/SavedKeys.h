@@ -166,8 +166,9 @@ std::string SavedValueFault(const SavedKey& key, std::string_view text);
 
 // Every key as the store holds it, unchecked.
 SavedProgress ReadStoredProgress(DBMgr& db);
-// The same, with every value outside its key's range replaced by a new
-// player's value and logged under `who` with the key and the value. Two
+// The same, with every value of the player data's keys outside its range
+// replaced by a new player's value and logged under `who` with the key and
+// the value. Two
 // faults are left to the player data, which handles them more finely: a
 // slot text (read slot by slot) and a time that is not a number at all (a
 // start-up error).
