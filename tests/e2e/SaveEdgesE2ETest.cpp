@@ -58,6 +58,10 @@ struct Case {
     // Breaks the copied resource folder, or nothing.
     std::function<void(const fs::path& cfg)> breakTables;
     std::string lastOutTime;
+    // Replaces the save with bytes that are no database at all.
+    bool damagedSave = false;
+    // What the log says about the save.
+    const char* logged = "nothing is saved, the save is left as it was";
 };
 
 } // namespace
@@ -72,6 +76,7 @@ TEST(StartUpFailureE2E, AFailedStartUpLeavesTheSaveByteForByteThroughPauseAndQui
         {"offline table not JSON", [](const fs::path& cfg) { std::ofstream(cfg / "offline.json") << "[[["; },
          std::to_string(std::time(nullptr) - 5000)},
         {"time not a whole number", nullptr, "1700000000.5"},
+        {"a save that cannot be opened", nullptr, now, true, "could not be opened"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -80,6 +85,7 @@ TEST(StartUpFailureE2E, AFailedStartUpLeavesTheSaveByteForByteThroughPauseAndQui
         const fs::path saves = home / "data" / "drift-garage";
         fs::create_directories(saves);
         SeedSave(saves, c.lastOutTime);
+        if (c.damagedSave) std::ofstream(saves / "save.db", std::ios::binary | std::ios::trunc) << std::string(4096, 'x');
         const fs::path res = home / "res";
         fs::copy(DG_RES_DIR, res, fs::copy_options::recursive);
         if (c.breakTables) c.breakTables(res / "Cfg");
@@ -89,7 +95,8 @@ TEST(StartUpFailureE2E, AFailedStartUpLeavesTheSaveByteForByteThroughPauseAndQui
         const fs::path log = home / "game.log";
         {
             GameProcess game(home, {kAdId, "--res-dir", res.string()}, log);
-            game.WaitForStartUp(std::chrono::seconds(5));
+            // A store that cannot open never finishes the start-up.
+            game.WaitForStartUp(std::chrono::seconds(c.damagedSave ? 1 : 5));
             // Time for the cloud write the start-up began to answer.
             for (int i = 0; i < 20; ++i) {
                 game.Send(R"({"cmd":"frames","n":5})");
@@ -109,7 +116,7 @@ TEST(StartUpFailureE2E, AFailedStartUpLeavesTheSaveByteForByteThroughPauseAndQui
         EXPECT_FALSE(fs::exists(saves / "save.db-wal") && fs::file_size(saves / "save.db-wal") > 0)
             << "nothing waits in the write-ahead log either";
         const std::string text = Bytes(log);
-        EXPECT_NE(text.find("nothing is saved, the save is left as it was"), std::string::npos) << text;
+        EXPECT_NE(text.find(c.logged), std::string::npos) << text;
         fs::remove_all(home);
     }
 }
