@@ -295,6 +295,14 @@ std::int32_t JsonNode::AsInt() const
     Fail("expected a whole number, found " + Describe(*node));
 }
 
+bool JsonNode::IsInt32() const
+{
+    if (node->is_number_unsigned()) return node->get<Value::number_unsigned_t>() <= 0x7fffffffu;
+    if (!node->is_number_integer()) return false;
+    const auto v = node->get<Value::number_integer_t>();
+    return v >= -2147483648LL && v <= 2147483647LL;
+}
+
 double JsonNode::AsDouble() const
 {
     if (!node->is_number_float()) Fail("expected a number with a fraction or exponent, found " + Describe(*node));

@@ -49,6 +49,8 @@ public:
 
     bool IsObject() const { return node->is_object(); }
     bool IsInt() const { return node->is_number_integer(); }
+    // A whole-number literal that AsInt reads exactly (within 32 bits).
+    bool IsInt32() const;
     bool IsDouble() const { return node->is_number_float(); }
     bool IsString() const { return node->is_string(); }
 

@@ -4,6 +4,7 @@
 #include "game/data/CfgMgr.h"
 #include "game/data/DBMgr.h"
 #include "game/data/PlayerDate.h"
+#include "game/data/SavedKeys.h"
 #include "game/driving/Player.h"
 #include "game/race_ui/GameUI.h"
 #include "game/ui/AudioMgr.h"
@@ -29,28 +30,11 @@ Json DescribePlayer()
     const PlayerDate* p = PlayerDate::ins;
     if (!p) return nullptr;
     Json out;
-    out["OffLineGetGold"] = p->OffLineGetGold().ToString();
-    out["Gold"] = p->Gold().ToString();
-    out["Diamond"] = p->Diamond().ToString();
-    out["UnlockCarLevel"] = p->UnlockCarLevel();
+    for (const SavedKey& key : kSavedKeys)
+        if (key.show) out[std::string(key.name)] = key.show(*p);
+    // Two properties are never saved: the open slots and the current score.
     out["CarUnlockPos"] = p->CarUnlockPos();
-    Json slots = Json::array();
-    for (const auto& s : p->PosCarId()) slots.push_back(s);
-    out["PosCarId"] = std::move(slots);
-    out["RoadId"] = p->RoadId();
-    out["CarModelId"] = p->CarModelId();
-    out["RanBuyCarId"] = p->RanBuyCarId();
-    out["VideoGetGold"] = p->VideoGetGold().ToString();
     out["CarAllLevelOld"] = p->CarAllLevelOld();
-    out["CarAllLevel"] = p->CarAllLevel();
-    out["LastOutTime"] = p->LastOutTime();
-    out["PhyNum"] = p->PhyNum();
-    out["SpeedDoubleSeconds"] = p->SpeedDoubleSeconds();
-    out["SpeedThreeSecods"] = p->SpeedThreeSecods();
-    out["SpeedIsAllDay"] = p->SpeedIsAllDay();
-    out["UserId"] = p->UserId();
-    out["CarPosUnlockLevel"] = p->CarPosUnlockLevel();
-    out["IsFirstIn"] = p->IsFirstIn();
     return out;
 }
 

@@ -72,6 +72,13 @@ void GameMain::InitDB()
         }
         try {
             PlayerDate::ins->InitData();
+        } catch (const std::exception& e) {
+            engine::log::Error("GameMain::InitDB(): {}; the saved game was not loaded and is left as it was: nothing "
+                               "is saved in this run",
+                               e.what());
+            return;
+        }
+        try {
             BeginGame();
         } catch (const std::exception& e) {
             engine::log::Error("GameMain::InitDB(): {}", e.what());

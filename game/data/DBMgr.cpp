@@ -2,8 +2,6 @@
 
 #include "game/ads/GoogleMobileAdsMgr.h"
 #include "game/app/GameApp.h"
-#include "game/data/Const.h"
-#include "game/data/PlayerDate.h"
 
 #include "engine/cloud/CloudSettings.h"
 #include "engine/cloud/CloudStore.h"
@@ -12,8 +10,6 @@
 #include "engine/storage/StorageError.h"
 #include "engine/world/World.h"
 
-#include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <limits>
@@ -46,60 +42,35 @@ void LogCause(std::string_view function, const std::exception& e)
     if (!dynamic_cast<const CloudFailure*>(&e)) engine::log::Warn("{}: {}", function, e.what());
 }
 
-bool IsWholeNumber(std::string_view text, std::int64_t& out)
-{
-    const auto* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end && !text.empty();
-}
-
-std::string Outside(std::int64_t v, std::int64_t low, std::int64_t high)
-{
-    if (v >= low && v <= high) return {};
-    return fmt::format("is {}, outside {}..{}", v, low, high);
-}
-
 // Why the game could not live with a restored value; empty when it can.
-// Zero stands for "never set" where the player data reads it as 1, so it
-// passes; everything that would later break a table lookup, an amount of
-// money or a time calculation does not.
-std::string Unusable(std::string_view key, const JsonNode& value)
+std::string Unusable(const SavedKey& key, const JsonNode& value)
 {
-    if (key == "Gold" || key == "Diamond" || key == "VideoGetGold" || key == "OffLineGetGold") {
-        const double v = value.AsDouble();
-        if (!std::isfinite(static_cast<float>(v))) return "does not fit a float";
-        if (v < 0) return "is negative";
-        return {};
-    }
-    if (key == "SpeedDoubleSeconds" || key == "SpeedThreeSecods") {
-        if (!std::isfinite(static_cast<float>(value.AsDouble()))) return "does not fit a float";
-        return {};
-    }
-    if (key == "UnlockCarLevel" || key == "RanBuyCarId") return Outside(value.AsInt(), 0, Const::carLevelMax);
-    if (key == "RoadId" || key == "CarAllLevel" || key == "CarPosUnlockLevel" || key == yun::saveCountKey)
-        return Outside(value.AsInt(), 0, std::numeric_limits<std::int32_t>::max());
-    if (key == "CarModelId") {
-        const std::string& v = value.AsString();
-        if (v.empty() || v == "0" || PlayerDate::IsCarLevelText(v)) return {};
-        return "is not a car level";
-    }
-    if (key == "PosCarId") {
-        const std::string& v = value.AsString();
-        if (v.empty()) return {};
-        const auto entries = PlayerDate::SplitPosCarId(v);
-        if (entries.size() != static_cast<std::size_t>(PlayerDate::posCount)) return "does not hold twelve slots";
-        for (const auto& entry : entries)
-            if (!PlayerDate::IsSlotEntry(entry)) return "holds a slot that is not a car level, a gift or empty";
-        return {};
-    }
-    if (key == "LastOutTime") {
-        const std::string& v = value.AsString();
-        std::int64_t seconds = 0;
-        if (v.empty()) return {};
-        if (!IsWholeNumber(v, seconds) || seconds < 0) return "is not a time";
-        return {};
+    switch (key.kind) {
+    case SavedKind::Int:
+        if (!value.IsInt32()) return "is outside the 32-bit range";
+        return SavedValueFault(key, static_cast<double>(value.AsInt()));
+    case SavedKind::Float: return SavedValueFault(key, value.AsDouble());
+    case SavedKind::String: return SavedValueFault(key, value.AsString());
     }
     return {};
+}
+
+// The member's value as the snapshot holds it, for log lines.
+std::string Shown(const JsonNode& value)
+{
+    std::string text = value.Write();
+    constexpr std::size_t kLongest = 80;
+    if (text.size() > kLongest) text = text.substr(0, kLongest) + "...";
+    return text;
+}
+
+void SetMember(JsonDocument& jd, const SavedKey& key, DBMgr& db)
+{
+    switch (key.kind) {
+    case SavedKind::Int: jd.Set(key.name, db.GetInt(key.name)); break;
+    case SavedKind::Float: jd.Set(key.name, static_cast<double>(db.GetFloat(key.name))); break;
+    case SavedKind::String: jd.Set(key.name, std::string_view(db.GetString(key.name))); break;
+    }
 }
 
 std::string AdId()
@@ -143,8 +114,9 @@ std::int32_t DBMgr::GetInt(std::string_view k) { return Store().GetInt(k); }
 float DBMgr::GetFloat(std::string_view k) { return Store().GetFloat(k); }
 std::string DBMgr::GetString(std::string_view k) { return Store().GetString(k); }
 
-bool DBMgr::Commit()
+bool DBMgr::Commit(bool startUp)
 {
+    if (startUp && !writable) return false;
     try {
         Store().Commit();
         return true;
@@ -161,13 +133,19 @@ void DBMgr::SaveData()
     // of the local values and a cloud copy.
     const std::int32_t saves = GetInt(yun::saveCountKey);
     if (saves < std::numeric_limits<std::int32_t>::max()) SetInt(yun::saveCountKey, saves + 1);
-    Commit();
+    Commit(false);
+}
+
+void DBMgr::DataLoaded()
+{
+    writable = true;
+    Commit(false);
 }
 
 void DBMgr::DeleteAll()
 {
     Store().DeleteAll();
-    Commit();
+    Commit(false);
 }
 
 // --- start-up ----------------------------------------------------------------
@@ -443,13 +421,7 @@ void DBMgr::WriteFailed(bool rebuild, bool mayRebuild, std::string_view why)
 
 void DBMgr::PrefsToJson(JsonDocument& jd)
 {
-    for (const StoredKey& key : storedKeys) {
-        switch (key.kind) {
-        case Kind::Int: jd.Set(key.name, GetInt(key.name)); break;
-        case Kind::Float: jd.Set(key.name, static_cast<double>(GetFloat(key.name))); break;
-        case Kind::String: jd.Set(key.name, std::string_view(GetString(key.name))); break;
-        }
-    }
+    for (const SavedKey& key : kSavedKeys) SetMember(jd, key, *this);
 }
 
 void DBMgr::JsonToPrefs(JsonDocument& jd)
@@ -457,34 +429,32 @@ void DBMgr::JsonToPrefs(JsonDocument& jd)
     // Every member is looked at before the first write, so a snapshot that
     // cannot be restored leaves no half of itself in the store.
     if (const std::string why = yun::Refusal(jd); !why.empty()) throw engine::JsonError("DBMgr::JsonToPrefs(): " + why);
-    std::array<bool, storedKeys.size()> keepLocal{};
-    for (std::size_t i = 0; i < storedKeys.size(); ++i) {
-        const std::string_view name = storedKeys[i].name;
-        if (!jd.Has(name)) {
+    std::array<bool, kSavedKeys.size()> keepLocal{};
+    for (std::size_t i = 0; i < kSavedKeys.size(); ++i) {
+        const SavedKey& key = kSavedKeys[i];
+        if (!jd.Has(key.name)) {
             // A snapshot from before the key existed.
             keepLocal[i] = true;
             continue;
         }
-        const std::string reason = Unusable(name, jd.Root()[name]);
+        const JsonNode value = jd.Root()[key.name];
+        const std::string reason = Unusable(key, value);
         if (reason.empty()) continue;
         keepLocal[i] = true;
-        engine::log::Warn("DBMgr::JsonToPrefs(): the cloud copy's \"{}\" {}; the local value stays", name, reason);
+        engine::log::Warn("DBMgr::JsonToPrefs(): the cloud copy's \"{}\" {} {}; the local value stays", key.name,
+                          Shown(value), reason);
     }
-    for (std::size_t i = 0; i < storedKeys.size(); ++i) {
-        const StoredKey& key = storedKeys[i];
+    for (std::size_t i = 0; i < kSavedKeys.size(); ++i) {
+        const SavedKey& key = kSavedKeys[i];
         if (keepLocal[i]) {
-            switch (key.kind) {
-            case Kind::Int: jd.Set(key.name, GetInt(key.name)); break;
-            case Kind::Float: jd.Set(key.name, static_cast<double>(GetFloat(key.name))); break;
-            case Kind::String: jd.Set(key.name, std::string_view(GetString(key.name))); break;
-            }
+            SetMember(jd, key, *this);
             continue;
         }
         const JsonNode value = jd.Root()[key.name];
         switch (key.kind) {
-        case Kind::Int: SetInt(key.name, value.AsInt()); break;
-        case Kind::Float: SetFloat(key.name, static_cast<float>(value.AsDouble())); break;
-        case Kind::String: SetString(key.name, value.AsString()); break;
+        case SavedKind::Int: SetInt(key.name, value.AsInt()); break;
+        case SavedKind::Float: SetFloat(key.name, static_cast<float>(value.AsDouble())); break;
+        case SavedKind::String: SetString(key.name, value.AsString()); break;
         }
     }
     Commit();

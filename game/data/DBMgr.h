@@ -17,6 +17,7 @@
 #include "engine/cloud/CloudObject.h"
 #include "engine/core/Json.h"
 #include "engine/core/Task.h"
+#include "game/data/SavedKeys.h"
 #include "game/data/SingleTon.h"
 #include "game/data/YunRules.h"
 
@@ -35,40 +36,13 @@ namespace game {
 
 class DBMgr : public SingleTon<DBMgr> {
 public:
-    // The kind a key has in the store; the snapshot writes ints as whole
-    // numbers, floats as reals and strings as strings.
-    enum class Kind { Int, Float, String };
-    struct StoredKey {
-        std::string_view name;
-        Kind kind;
-    };
-    // Every key of the saved progress, in snapshot order. All but "YunId"
-    // and "SaveCount" are written by the player data's save; those two only
-    // by this class. "SaveCount" counts the saves behind the progress, so a
-    // start can tell the newer of the local values and the cloud copy
-    // (YunRules.h); snapshots and saves from before it have none.
-    static constexpr std::array<StoredKey, 20> storedKeys{{
-        {"UserId", Kind::String},
-        {"Gold", Kind::Float},
-        {"Diamond", Kind::Float},
-        {"VideoGetGold", Kind::Float},
-        {"UnlockCarLevel", Kind::Int},
-        {"PosCarId", Kind::String},
-        {"RoadId", Kind::Int},
-        {"CarModelId", Kind::String},
-        {"RanBuyCarId", Kind::Int},
-        {"CarAllLevel", Kind::Int},
-        {"LastOutTime", Kind::String},
-        {"PhyNum", Kind::Int},
-        {"SpeedDoubleSeconds", Kind::Float},
-        {"SpeedThreeSecods", Kind::Float},
-        {"SpeedIsAllDay", Kind::Int},
-        {"OffLineGetGold", Kind::Float},
-        {"CarPosUnlockLevel", Kind::Int},
-        {"IsFirstIn", Kind::Int},
-        {"YunId", Kind::String},
-        {"SaveCount", Kind::Int},
-    }};
+    // The saved keys, in snapshot order (SavedKeys.h has their ranges).
+    // "SaveCount" counts the saves behind the progress, so a start can tell
+    // the newer of the local values and the cloud copy (YunRules.h);
+    // snapshots and saves from before it have none.
+    using Kind = SavedKind;
+    using StoredKey = SavedKey;
+    static constexpr const auto& storedKeys = kSavedKeys;
     // Class and fields of the cloud objects.
     static constexpr const char* cloudClass = "MyData";
 
@@ -96,8 +70,11 @@ public:
 
     // Counts the save ("SaveCount") and makes it durable in one transaction.
     // A disk that refuses is logged and the changes stay staged for the next
-    // save to retry.
+    // save to retry. Nothing is written before DataLoaded.
     void SaveData();
+    // The player data has loaded: the store may be written from now on, and
+    // what the start-up staged is made durable.
+    void DataLoaded();
     // Removes every key, durably.
     void DeleteAll();
 
@@ -120,11 +97,11 @@ public:
     // The members of jd into the store. Every member is checked before
     // anything is written: a missing member ("SaveCount" may be missing: the
     // local value stays) or one of another kind throws and leaves the store
-    // untouched. A value the game cannot use (a car
-    // level outside 1..30, a slot text that is not twelve valid entries,
-    // negative money, a time that is not a whole number, ...) keeps the
-    // local value, is logged, and is replaced in jd by that local value,
-    // so jd always says what the store now holds.
+    // untouched. A value outside its key's range (a car level outside
+    // 1..30, a slot text that is not twelve valid entries, negative money,
+    // boost time beyond a day, ...) keeps the local value, is logged with the
+    // key and the value, and is replaced in jd by that local value, so jd
+    // always says what the store now holds.
     void JsonToPrefs(engine::JsonDocument& jd);
 
 private:
@@ -137,9 +114,13 @@ private:
     void SaveObject(engine::CloudObject target, bool recordId, bool rebuild);
     // mayRebuild: the failure leaves no object of this write on the server.
     void WriteFailed(bool rebuild, bool mayRebuild, std::string_view why);
-    // Commits and reports whether it reached the disk.
-    bool Commit();
+    // Commits and reports whether it reached the disk. What the start-up
+    // itself writes (a restored cloud copy, the cloud object's id) waits
+    // for DataLoaded instead, so that a start-up that fails leaves the save
+    // exactly as it was.
+    bool Commit(bool startUp = true);
 
+    bool writable = false;
     engine::KeyValueStore* store = nullptr;
     engine::CloudStore* cloud = nullptr;
     // What the start-up read learnt of the device's object.

@@ -4,6 +4,7 @@
 #include "game/data/Const.h"
 #include "game/data/DBMgr.h"
 #include "game/data/FuncExtend.h"
+#include "game/data/SavedKeys.h"
 #include "game/garage/MainUI.h"
 #include "game/ui/UIMgr.h"
 
@@ -99,14 +100,22 @@ void PlayerDate::SetCarModelId(std::string v) { carModelId = v == "0" ? std::str
 
 void PlayerDate::SetPhyNum(int v) { phyNum = std::clamp(v, 0, Const::phyMax); }
 
+void PlayerDate::SetRoadId(int v) { roadId = std::min(v, SavedLimits::roadId); }
+
+int PlayerDate::GarageStage(int score)
+{
+    const engine::JsonNode garage = CfgMgr::Ins().GetCfg("garage");
+    int stage = 1;
+    for (int i = 1; i <= SavedLimits::garageStage; ++i)
+        if (score >= garage[std::to_string(i)]["need_carlv"].AsInt()) stage = i;
+    return stage;
+}
+
 void PlayerDate::SetCarAllLevel(int v)
 {
     carAllLevel = v;
-    const engine::JsonNode garage = CfgMgr::Ins().GetCfg("garage");
-    int stage = 1;
-    for (int i = 1; i <= 8; ++i)
-        if (v >= garage[std::to_string(i)]["need_carlv"].AsInt()) stage = i;
-    const int nums = garage[std::to_string(stage)]["nums"].AsInt();
+    const int stage = GarageStage(v);
+    const int nums = CfgMgr::Ins().GetCfg("garage")[std::to_string(stage)]["nums"].AsInt();
     for (int j = 1; j <= nums; ++j) {
         std::string slot = std::to_string(j);
         if (std::find(carUnlockPos.begin(), carUnlockPos.end(), slot) == carUnlockPos.end())
@@ -147,42 +156,43 @@ void PlayerDate::ResetTimeItem()
 
 void PlayerDate::InitData()
 {
-    DBMgr& db = DBMgr::Ins();
+    loaded = false;
+    const SavedProgress stored = ReadCheckedProgress(DBMgr::Ins(), "PlayerDate::InitData()");
 
     carUnlockPos.clear();
-    carPosUnlockLevel = db.GetInt("CarPosUnlockLevel");
+    carPosUnlockLevel = stored.CarPosUnlockLevel;
     if (carPosUnlockLevel == 0) carPosUnlockLevel = 1;
-    userId = db.GetString("UserId");
+    userId = stored.UserId;
     if (userId.empty()) userId = FuncExtend::GetTimeStamp();
-    ReadPosCarId();
-    gold = Decimal(db.GetFloat("Gold"));
-    diamond = Decimal(db.GetFloat("Diamond"));
-    SetUnlockCarLevel(db.GetInt("UnlockCarLevel"));
+    ReadPosCarId(stored.PosCarId);
+    gold = Decimal(stored.Gold);
+    diamond = Decimal(stored.Diamond);
+    SetUnlockCarLevel(stored.UnlockCarLevel);
     if (unlockCarLevel == 0) SetUnlockCarLevel(1);
-    roadId = db.GetInt("RoadId");
+    roadId = stored.RoadId;
     if (roadId == 0) roadId = 1;
-    SetCarModelId(db.GetString("CarModelId"));
+    SetCarModelId(stored.CarModelId);
     if (carModelId.empty()) SetCarModelId("1");
-    ranBuyCarId = db.GetInt("RanBuyCarId");
+    ranBuyCarId = stored.RanBuyCarId;
     if (ranBuyCarId == 0) ranBuyCarId = 1;
-    videoGetGold = Decimal(db.GetFloat("VideoGetGold"));
-    SetCarAllLevel(db.GetInt("CarAllLevel"));
+    videoGetGold = Decimal(stored.VideoGetGold);
+    SetCarAllLevel(stored.CarAllLevel);
     if (carAllLevel == 0) SetCarAllLevel(1);
-    lastOutTime = db.GetString("LastOutTime");
+    lastOutTime = stored.LastOutTime;
     if (lastOutTime.empty()) lastOutTime = "0";
 
     // Energy: one point per full refill period away; a new player (last 0)
     // starts full.
-    SetPhyNum(db.GetInt("PhyNum"));
+    SetPhyNum(stored.PhyNum);
     const std::int64_t now = FuncExtend::GetTimeStampInt();
     const std::int64_t last = ParseTime(lastOutTime);
     const std::int64_t away = Absence(now, last);
     const std::int64_t refilled = static_cast<std::int64_t>(phyNum) + (away / Const::phyPerTime) * Const::phyPerRecover;
     SetPhyNum(static_cast<int>(std::min<std::int64_t>(refilled, Const::phyMax)));
 
-    SetSpeedThreeSecods(db.GetFloat("SpeedThreeSecods"));
-    SetSpeedDoubleSeconds(db.GetFloat("SpeedDoubleSeconds"));
-    speedIsAllDay = db.GetInt("SpeedIsAllDay") == 1;
+    SetSpeedThreeSecods(stored.SpeedThreeSecods);
+    SetSpeedDoubleSeconds(stored.SpeedDoubleSeconds);
+    speedIsAllDay = stored.SpeedIsAllDay == 1;
 
     // Triple time is used up before double time; an all-day boost does not
     // count down but ends with the day.
@@ -201,41 +211,42 @@ void PlayerDate::InitData()
         }
     }
 
-    isFirstIn = db.GetInt("IsFirstIn");
-    OffLineEarnings();
+    isFirstIn = stored.IsFirstIn;
+    OffLineEarnings(stored);
+    loaded = true;
+    // What the storage start-up staged (a restored cloud copy, the cloud
+    // object's id) waited for this moment, so that a start-up that fails
+    // leaves the save as it was.
+    DBMgr::Ins().DataLoaded();
     if (offLineGetGold > 0 && UIMgr::ins) UIMgr::ins->OpenUI(UIType::OffLineUI);
 }
 
-void PlayerDate::ReadPosCarId()
+void PlayerDate::ReadPosCarId(const std::string& text)
 {
     posCarId = SlotList{};
-    const std::string text = DBMgr::Ins().GetString("PosCarId");
     if (text.empty()) return;
     const std::vector<std::string> pieces = SplitPosCarId(text);
     if (pieces.size() != posCarId.size())
-        engine::log::Warn("PlayerDate::InitData(): the stored \"PosCarId\" holds {} slots instead of {}; read as {}",
-                          pieces.size(), posCarId.size(), posCarId.size());
+        engine::log::Warn("PlayerDate::InitData(): the stored \"PosCarId\" \"{}\" holds {} slots instead of {}; read as {}",
+                          text, pieces.size(), posCarId.size(), posCarId.size());
     const std::size_t n = std::min(pieces.size(), posCarId.size());
     for (std::size_t i = 0; i < n; ++i) {
         if (IsSlotEntry(pieces[i])) {
             posCarId[i] = pieces[i];
         } else {
-            engine::log::Warn("PlayerDate::InitData(): slot {} of the stored \"PosCarId\" is not a car level, a gift "
-                              "or empty; read as empty",
-                              i + 1);
+            engine::log::Warn("PlayerDate::InitData(): slot {} of the stored \"PosCarId\" is \"{}\", not a car level, a "
+                              "gift or empty; read as empty",
+                              i + 1, pieces[i]);
         }
     }
 }
 
-void PlayerDate::OffLineEarnings()
+void PlayerDate::OffLineEarnings(const SavedProgress& stored)
 {
-    DBMgr& db = DBMgr::Ins();
-    std::string stored = db.GetString("LastOutTime");
-    if (stored.empty()) stored = "0";
-    const std::int64_t last = ParseTime(stored);
+    const std::int64_t last = ParseTime(stored.LastOutTime.empty() ? std::string("0") : stored.LastOutTime);
     const std::int64_t now = FuncExtend::GetTimeStampInt();
     // Unclaimed gold from earlier absences carries over.
-    offLineGetGold = Decimal(db.GetFloat("OffLineGetGold"));
+    offLineGetGold = Decimal(stored.OffLineGetGold);
 
     // The absence beyond the first free stretch, in units of 360 seconds.
     const float d = static_cast<float>(Absence(now, last) - Const::offLineBeginSecondes) / 360.0f;
@@ -254,28 +265,57 @@ void PlayerDate::OffLineEarnings()
     }
 }
 
+SavedProgress PlayerDate::Saved() const
+{
+    SavedProgress out;
+    out.UserId = userId;
+    out.Gold = gold.ToFloat();
+    out.Diamond = diamond.ToFloat();
+    out.VideoGetGold = videoGetGold.ToFloat();
+    out.UnlockCarLevel = unlockCarLevel;
+    SlotList slots = posCarId;
+    int score = carAllLevel;
+    int stage = carPosUnlockLevel;
+    if (mergeInFlight && mergeInFlight->slot >= 1 && mergeInFlight->slot <= posCount) {
+        // The target still shows its old level; the merged car is what the
+        // board holds once the animation lands, and so is the score.
+        slots[static_cast<std::size_t>(mergeInFlight->slot - 1)] = std::to_string(mergeInFlight->level);
+        const int landed = carAllLevelOld + mergeInFlight->weight;
+        if (landed > score) {
+            score = landed;
+            stage = std::max(stage, GarageStage(score));
+        }
+    }
+    out.PosCarId = JoinPosCarId(slots);
+    out.RoadId = roadId;
+    out.CarModelId = carModelId;
+    out.RanBuyCarId = ranBuyCarId;
+    out.CarAllLevel = score;
+    out.LastOutTime = FuncExtend::GetTimeStamp();
+    out.PhyNum = phyNum;
+    out.SpeedDoubleSeconds = speedDoubleSeconds;
+    out.SpeedThreeSecods = speedThreeSecods;
+    out.SpeedIsAllDay = speedIsAllDay ? 1 : 0;
+    out.OffLineGetGold = offLineGetGold.ToFloat();
+    out.CarPosUnlockLevel = stage;
+    out.IsFirstIn = isFirstIn;
+    return out;
+}
+
 void PlayerDate::SaveData()
 {
     DBMgr& db = DBMgr::Ins();
     if (!db.isInit) return;
-    db.SetString("UserId", userId);
-    db.SetFloat("Gold", gold.ToFloat());
-    db.SetFloat("Diamond", diamond.ToFloat());
-    db.SetFloat("VideoGetGold", videoGetGold.ToFloat());
-    db.SetInt("UnlockCarLevel", unlockCarLevel);
-    db.SetString("PosCarId", JoinPosCarId(posCarId));
-    db.SetInt("RoadId", roadId);
-    db.SetString("CarModelId", carModelId);
-    db.SetInt("RanBuyCarId", ranBuyCarId);
-    db.SetInt("CarAllLevel", carAllLevel);
-    db.SetString("LastOutTime", FuncExtend::GetTimeStamp());
-    db.SetInt("PhyNum", phyNum);
-    db.SetFloat("SpeedDoubleSeconds", speedDoubleSeconds);
-    db.SetFloat("SpeedThreeSecods", speedThreeSecods);
-    db.SetInt("SpeedIsAllDay", speedIsAllDay ? 1 : 0);
-    db.SetFloat("OffLineGetGold", offLineGetGold.ToFloat());
-    db.SetInt("CarPosUnlockLevel", carPosUnlockLevel);
-    db.SetInt("IsFirstIn", isFirstIn);
+    if (!loaded) {
+        // The values in memory are half loaded or a new player's: writing
+        // them would overwrite the progress the store still holds.
+        if (!refusedSaveLogged)
+            engine::log::Error("PlayerDate::SaveData(): the saved game did not finish loading; nothing is saved, the "
+                               "save is left as it was");
+        refusedSaveLogged = true;
+        return;
+    }
+    StagePlayerProgress(db, Saved());
     db.SaveData();
 }
 

@@ -13,12 +13,15 @@
 // Money is an exact decimal in memory and a 32-bit float in the store, so a
 // balance of 123 456 789 comes back as 123 456 800.
 
+#include "game/data/SavedProgress.h"
+
 #include "engine/core/Decimal.h"
 #include "engine/scene/Component.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,9 +60,9 @@ public:
     SlotList& PosCarId() { return posCarId; }
     const SlotList& PosCarId() const { return posCarId; }
     void SetPosCarId(SlotList v) { posCarId = std::move(v); }
-    // Stage to race next.
+    // Stage to race next; never above the highest stage a save can hold.
     int RoadId() const { return roadId; }
-    void SetRoadId(int v) { roadId = v; }
+    void SetRoadId(int v);
     // Level of the car the player races with; "0" is kept as "1".
     const std::string& CarModelId() const { return carModelId; }
     void SetCarModelId(std::string v);
@@ -110,12 +113,35 @@ public:
     static bool IsCroosZeroTime(std::int64_t t1, std::int64_t t2);
     void ResetTimeItem();
     // Loads everything and applies the start-up rules; once, after the
-    // storage start-up. Throws when the stored "LastOutTime" is not a whole
-    // number (the values loaded before it stay).
+    // storage start-up. A stored value outside its key's range is logged
+    // and read as a new player's. Throws when the stored "LastOutTime" is
+    // not a whole number or a table the rules need is broken (the values
+    // loaded before stay, and nothing is ever saved in this run).
     void InitData();
-    // Writes everything to the store and makes it durable; nothing before
-    // the storage start-up has finished.
+    // InitData has completed: until then a save would write half-loaded
+    // values over the player's, so none is made.
+    bool IsLoaded() const { return loaded; }
+    // Writes everything to the store and makes it durable: the board as it
+    // will be once a merge still flying has landed. Nothing is written
+    // before the storage start-up and InitData have completed.
     void SaveData();
+    // What SaveData writes, as it would write it now.
+    SavedProgress Saved() const;
+
+    // --- a merge in flight -----------------------------------------------------
+    // The garage's merge animation tells the player data which car will take
+    // which level when it lands, and the score that brings, so a save in
+    // between stores the merged car rather than losing it.
+    struct MergeInFlight {
+        int slot = 0;
+        int level = 0;
+        int weight = 0;
+    };
+    void SetMergeInFlight(std::optional<MergeInFlight> merge) { mergeInFlight = merge; }
+    const std::optional<MergeInFlight>& GetMergeInFlight() const { return mergeInFlight; }
+
+    // The garage stage a car-level score reaches (the "garage" table).
+    static int GarageStage(int score);
 
     // --- the slot text ------------------------------------------------------------
     // Every entry followed by "|": twelve empty slots are "||||||||||||".
@@ -141,8 +167,8 @@ protected:
 
 private:
     MainUI* OpenMainUI() const;
-    void ReadPosCarId();
-    void OffLineEarnings();
+    void ReadPosCarId(const std::string& text);
+    void OffLineEarnings(const SavedProgress& stored);
 
     engine::Decimal offLineGetGold;
     engine::Decimal gold;
@@ -164,6 +190,10 @@ private:
     std::string userId;
     int carPosUnlockLevel = 0;
     int isFirstIn = 0;
+
+    bool loaded = false;
+    bool refusedSaveLogged = false;
+    std::optional<MergeInFlight> mergeInFlight;
 
     std::size_t pauseListener = 0;
     std::size_t quitListener = 0;

@@ -1,5 +1,6 @@
 #include "game/garage/FlyCombineImg.h"
 
+#include "game/data/PlayerDate.h"
 #include "game/garage/CarItem.h"
 #include "game/garage/MainUI.h"
 
@@ -42,6 +43,8 @@ void FlyCombineImg::SetFlyId(engine::RectTransform& recPosGo, int id, CarItem& i
     FindParts();
     carItem = &item;
     carId = id;
+    // Until it lands, a save stores the board as it will be then.
+    if (PlayerDate::ins) PlayerDate::ins->SetMergeInFlight(PlayerDate::MergeInFlight{item.PosNumber(), id, CarItem::CaulateCarLevel(id)});
     if (const engine::Sprite* icon = MainUI::GetCarImgSprite(id)) {
         if (leftImg) leftImg->SetSprite(icon);
         if (rightImg) rightImg->SetSprite(icon);
@@ -73,6 +76,7 @@ void FlyCombineImg::Finish()
     GetNode().SetActive(false);
     CarItem* target = carItem;
     carItem = nullptr;
+    if (PlayerDate::ins) PlayerDate::ins->SetMergeInFlight(std::nullopt);
     if (hitPartilce) hitPartilce->SetActive(false);
     if (target) target->SetId(carId);
     if (MainUI* main = MainUI::Opened()) main->ResetBuyOneCarPanel();
@@ -83,8 +87,14 @@ void FlyCombineImg::Forget(const CarItem& item)
     if (carItem != &item) return;
     carItem = nullptr;
     isOpen = false;
+    if (PlayerDate::ins) PlayerDate::ins->SetMergeInFlight(std::nullopt);
     if (hitPartilce) hitPartilce->SetActive(false);
     GetNode().SetActive(false);
+}
+
+void FlyCombineImg::OnDestroy()
+{
+    if (isOpen && carItem && PlayerDate::ins) PlayerDate::ins->SetMergeInFlight(std::nullopt);
 }
 
 } // namespace game

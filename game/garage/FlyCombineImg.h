@@ -53,6 +53,7 @@ public:
 
 protected:
     void Update(float dt) override;
+    void OnDestroy() override;
 
 private:
     void FindParts();

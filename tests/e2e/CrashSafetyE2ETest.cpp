@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <random>
 #include <string>
@@ -35,8 +37,36 @@ std::string AsStoredFloat(const Json& value)
     return text;
 }
 
-Json SavedValues(const Json& player)
+// The car-level score a car adds: its level below 3, else twice it less one.
+int Weight(int level) { return level < 3 ? level : 2 * level - 1; }
+
+// The garage stage a car-level score reaches, by the shipped garage table.
+int GarageStage(int score)
 {
+    static const Json garage = [] {
+        std::ifstream in(DG_RES_DIR "/Cfg/garage.json");
+        return Json::parse(in);
+    }();
+    int stage = 1;
+    for (int i = 1; i <= 8; ++i)
+        if (score >= garage.at(std::to_string(i)).at("need_carlv").get<int>()) stage = i;
+    return stage;
+}
+
+// What a save of this moment writes: the player values, with the board and
+// the score as they will be once a merge still flying has landed.
+Json SavedValues(const Json& state)
+{
+    Json player = state.at("player");
+    for (const auto& merge : state.value("garage", Json::object()).value("merges", Json::array())) {
+        const int to = merge.at("to").get<int>();
+        player["PosCarId"][merge.at("pos").get<int>() - 1] = std::to_string(to);
+        const int landed = player["CarAllLevelOld"].get<int>() + Weight(to);
+        if (landed > player["CarAllLevel"].get<int>()) {
+            player["CarAllLevel"] = landed;
+            player["CarPosUnlockLevel"] = std::max(player["CarPosUnlockLevel"].get<int>(), GarageStage(landed));
+        }
+    }
     Json out = Json::object();
     for (const char* key : kSavedExact) out[key] = player.at(key);
     for (const char* key : kSavedAsFloat) out[key] = AsStoredFloat(player.at(key));
@@ -45,6 +75,52 @@ Json SavedValues(const Json& player)
     for (auto& slot : out["PosCarId"])
         if (slot == "0") slot = "";
     return out;
+}
+
+// What stands on each slot, once a merge still flying has landed: a car's
+// level, "gift", or nothing.
+using Board = std::array<std::string, 12>;
+
+Board LandedBoard(const Json& state)
+{
+    Board board;
+    for (const auto& slot : state["garage"]["slots"]) {
+        auto& entry = board[slot["pos"].get<std::size_t>() - 1];
+        if (slot["holds"] == "car") entry = std::to_string(slot["level"].get<int>());
+        else if (slot["holds"] == "gift") entry = "gift";
+    }
+    for (const auto& merge : state["garage"]["merges"])
+        board[merge["pos"].get<std::size_t>() - 1] = std::to_string(merge["to"].get<int>());
+    return board;
+}
+
+std::string Text(const Board& board)
+{
+    std::string out;
+    for (const auto& slot : board) out += slot + "|";
+    return out;
+}
+
+// The board's own invariants: the score is the sum of the weights of the
+// cars (a merge still flying counts as landed: the player data adds the new
+// car's weight when it lands), the best score is never below it, and every
+// car stands in its slot record.
+void ExpectBoardInvariants(const Json& state, const std::string& when)
+{
+    for (const auto& slot : state["garage"]["slots"])
+        if (slot["holds"] == "car") {
+            EXPECT_EQ(slot["record"], std::to_string(slot["level"].get<int>())) << when << ": slot " << slot["pos"];
+        }
+    int sum = 0;
+    for (const auto& level : LandedBoard(state))
+        if (!level.empty() && level != "gift") sum += Weight(std::stoi(level));
+    int flying = 0;
+    for (const auto& merge : state["garage"]["merges"]) flying += Weight(merge["to"].get<int>());
+    const Json& player = state["player"];
+    EXPECT_EQ(player["CarAllLevelOld"].get<int>() + flying, sum) << when << ": the score is the sum of the cars' weights";
+    if (flying == 0) {
+        EXPECT_GE(player["CarAllLevel"].get<int>(), sum) << when << ": the best score is below the board's";
+    }
 }
 
 std::string Differences(const Json& found, const Json& expected)
@@ -132,7 +208,20 @@ public:
     void OpenGift()
     {
         const auto slots = Slots("gift");
-        if (!slots.empty()) Tap("pos" + std::to_string(Pick(slots)));
+        if (slots.empty()) return;
+        giftSlot = Pick(slots);
+        Tap("pos" + std::to_string(giftSlot));
+    }
+
+    // Drags a car into the bin.
+    void Scrap()
+    {
+        const auto slots = Slots("car");
+        if (slots.size() < 3) return;
+        scrapSlot = Pick(slots);
+        const Json drag = game.SendJson(
+            {{"cmd", "drag"}, {"from", "pos" + std::to_string(scrapSlot)}, {"to", "gcBtn"}, {"frames", 4}});
+        ASSERT_EQ(drag["ok"], true) << drag.dump();
     }
 
     // Drags a car onto another of the same level.
@@ -147,6 +236,8 @@ public:
                     pairs.emplace_back(a["pos"].get<int>(), b["pos"].get<int>());
         if (pairs.empty()) return;
         const auto [from, to] = pairs[std::uniform_int_distribution<std::size_t>(0, pairs.size() - 1)(rng)];
+        mergeFrom = from;
+        mergeTo = to;
         const std::size_t before = Slots("car").size();
         const Json drag = game.SendJson({{"cmd", "drag"},
                                          {"from", "pos" + std::to_string(from)},
@@ -156,24 +247,64 @@ public:
         if (Slots("car").size() < before) ++merges;
     }
 
-    // One thing a player does in the garage between two saves.
+    // One thing a player does in the garage between two saves. No car may
+    // vanish or appear but by what the move does: a purchase adds one on an
+    // empty slot, a merge turns two cars of a level into one of the next on
+    // the target, a gift box becomes its car, the bin takes one; gift boxes
+    // turn up on empty slots at any time.
     void Act()
     {
+        const Board before = LandedBoard(State());
+        giftSlot = scrapSlot = mergeFrom = mergeTo = 0;
         const int roll = std::uniform_int_distribution<int>(0, 99)(rng);
-        if (roll < 30) Buy();
-        else if (roll < 55) Merge();
-        else if (roll < 65) OpenGift();
-        else if (roll < 73) {
+        const char* move = "a wait";
+        if (roll < 30) {
+            move = "a purchase";
+            Buy();
+        } else if (roll < 55) {
+            move = "a merge";
+            Merge();
+        } else if (roll < 65) {
+            move = "a gift box opened";
+            OpenGift();
+        } else if (roll < 73) {
+            move = "a race";
             StartRace();
             FinishRace();
+        } else if (roll < 78) {
+            move = "a car scrapped";
+            Scrap();
         } else Wait(std::uniform_real_distribution<double>(1.0, 12.0)(rng));
+        const Json state = State();
+        const Board after = LandedBoard(state);
+        ExpectBoardInvariants(state, std::string("after ") + move);
+        std::vector<int> changed;
+        for (int s = 1; s <= 12; ++s) {
+            const auto& b = before[static_cast<std::size_t>(s - 1)];
+            const auto& a = after[static_cast<std::size_t>(s - 1)];
+            if (b != a && !(b.empty() && a == "gift")) changed.push_back(s);
+        }
+        const auto was = [&](int s) { return before[static_cast<std::size_t>(s - 1)]; };
+        const auto is = [&](int s) { return after[static_cast<std::size_t>(s - 1)]; };
+        bool explained = changed.empty();
+        if (!explained && roll < 30)
+            explained = changed.size() == 1 && was(changed[0]).empty() && !is(changed[0]).empty() && is(changed[0]) != "gift";
+        else if (!explained && roll < 55)
+            explained = changed == std::vector<int>{std::min(mergeFrom, mergeTo), std::max(mergeFrom, mergeTo)} &&
+                        is(mergeFrom).empty() && was(mergeFrom) == was(mergeTo) &&
+                        is(mergeTo) == std::to_string(std::stoi(was(mergeTo)) + 1);
+        else if (!explained && roll < 65)
+            explained = changed == std::vector<int>{giftSlot} && was(giftSlot) == "gift" && !is(giftSlot).empty();
+        else if (!explained && roll >= 73 && roll < 78)
+            explained = changed == std::vector<int>{scrapSlot} && is(scrapSlot).empty();
+        EXPECT_TRUE(explained) << move << " changed the board from " << Text(before) << " to " << Text(after);
     }
 
     // A save the game has answered for: what it wrote is the state just
     // before it, since the pause saves before that frame's step runs.
     Json AcknowledgedSave()
     {
-        Json saved = SavedValues(State()["player"]);
+        Json saved = SavedValues(State());
         EXPECT_EQ(game.Send(R"({"cmd":"pause"})")["ok"], true);
         EXPECT_EQ(game.Send(R"({"cmd":"resume"})")["ok"], true);
         return saved;
@@ -199,6 +330,10 @@ private:
 
     GameProcess& game;
     std::mt19937& rng;
+    int giftSlot = 0;
+    int scrapSlot = 0;
+    int mergeFrom = 0;
+    int mergeTo = 0;
 };
 
 } // namespace
@@ -233,7 +368,8 @@ TEST(CrashSafetyE2E, EveryRestartAfterAKillFindsExactlyTheLastCompleteSave)
         game.Send(R"({"cmd":"frames","n":2})");
         state = player.State();
         if (round > 0) {
-            const Json found = SavedValues(state["player"]);
+            const Json found = SavedValues(state);
+            ExpectBoardInvariants(state, "round " + std::to_string(round) + ", restarted");
             const bool isAcknowledged = found == acknowledged;
             const bool isInFlight = found == inFlight;
             ASSERT_TRUE(isAcknowledged || isInFlight)
@@ -256,15 +392,21 @@ TEST(CrashSafetyE2E, EveryRestartAfterAKillFindsExactlyTheLastCompleteSave)
         }
         // Something changes after the last acknowledged save, so that the
         // save in flight differs from it; now and then the kill lands mid-race.
-        if (std::uniform_int_distribution<int>(0, 9)(rng) == 0) {
+        const int last = std::uniform_int_distribution<int>(0, 9)(rng);
+        if (last == 0) {
             player.StartRace();
             player.Wait(std::uniform_real_distribution<double>(0.5, 5.0)(rng));
+        } else if (last <= 3) {
+            // The kill lands while the two halves of a merge still fly.
+            player.Buy();
+            player.Buy();
+            player.Merge();
         } else {
             player.Act();
             player.Wait(std::uniform_real_distribution<double>(0.1, 6.0)(rng));
         }
         ASSERT_FALSE(HasFatalFailure()) << "round " << round;
-        inFlight = SavedValues(player.State()["player"]);
+        inFlight = SavedValues(player.State());
         game.Post(R"({"cmd":"pause"})");
         std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(rng)));
         game.Kill();

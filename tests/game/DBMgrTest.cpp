@@ -140,7 +140,7 @@ protected:
 TEST_F(DBMgrTest, FreshInstallStartsEmptyAndFilesANewObjectInTwoSaves)
 {
     GameWorld game(Def());
-    ASSERT_TRUE(game.RunInitDB());
+    ASSERT_TRUE(game.RunStartUp());
     DBMgr& db = DBMgr::Ins();
     EXPECT_TRUE(db.isInit);
     EXPECT_FALSE(db.isHaveLeanData);
@@ -168,7 +168,7 @@ TEST_F(DBMgrTest, ReinstallRestoresEveryKeyWithItsKindAndUpdatesTheSameObject)
         objectId = seed.PutCloudObject(game_test::kDefaultAdId, ToText(CloudMembers()));
     }
     GameWorld game(Def());
-    ASSERT_TRUE(game.RunInitDB());
+    ASSERT_TRUE(game.RunStartUp());
     DBMgr& db = DBMgr::Ins();
     EXPECT_TRUE(db.isHaveLeanData);
     EXPECT_EQ(db.yunData.Id(), objectId);
@@ -285,6 +285,8 @@ TEST_F(DBMgrTest, BadSnapshotsNeverReachTheStoreHalfWritten)
         // Empty: nothing restored; else the one key that keeps its local value.
         std::string keptKey;
         std::string rawText = {};
+        // Text the log line shows for the refused value.
+        std::string logged = {};
     };
     const auto set = [](std::string key, Value value) {
         return [key, value](Members& m) {
@@ -292,6 +294,9 @@ TEST_F(DBMgrTest, BadSnapshotsNeverReachTheStoreHalfWritten)
                 if (member.first == key) member.second = value;
         };
     };
+    std::string wide = ToText(CloudMembers());
+    const std::string stage = "\"RoadId\":4,";
+    wide.replace(wide.find(stage), stage.size(), "\"RoadId\":4294967297,");
     const auto drop = [](std::string key) {
         return [key](Members& m) { std::erase_if(m, [&](const auto& member) { return member.first == key; }); };
     };
@@ -317,6 +322,19 @@ TEST_F(DBMgrTest, BadSnapshotsNeverReachTheStoreHalfWritten)
         {"negative offline gold", set("OffLineGetGold", -1.0), "OffLineGetGold"},
         {"time not a number", set("LastOutTime", std::string("soon")), "LastOutTime"},
         {"negative stage", set("RoadId", std::int32_t{-4}), "RoadId"},
+        {"stage that overflows when won", set("RoadId", std::int32_t{2147483647}), "RoadId", "", "2147483647"},
+        {"stage wider than 32 bits", {}, "RoadId", wide, "4294967297"},
+        {"boost far beyond a day", set("SpeedThreeSecods", 3e38), "SpeedThreeSecods", "", "3e+38"},
+        {"negative boost", set("SpeedDoubleSeconds", -1.0), "SpeedDoubleSeconds", "", "-1.0"},
+        {"shop level above the cap", set("RanBuyCarId", std::int32_t{31}), "RanBuyCarId", "", "31"},
+        {"shop level below 1", set("RanBuyCarId", std::int32_t{-5}), "RanBuyCarId", "", "-5"},
+        {"energy above the cap", set("PhyNum", std::int32_t{31}), "PhyNum", "", "31"},
+        {"score beyond a full board", set("CarAllLevel", std::int32_t{709}), "CarAllLevel", "", "709"},
+        {"garage stage beyond the table", set("CarPosUnlockLevel", std::int32_t{9}), "CarPosUnlockLevel", "", "9"},
+        {"all-day flag that is not a flag", set("SpeedIsAllDay", std::int32_t{7}), "SpeedIsAllDay", "", "7"},
+        {"time before 1970", set("LastOutTime", std::string("-920538997637")), "LastOutTime", "", "-920538997637"},
+        {"player id with a line break", set("UserId", std::string("16\n9")), "UserId", "", "16\\n9"},
+        {"diamonds beyond the largest decimal", set("Diamond", 1e30), "Diamond", "", "1e+30"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -345,6 +363,9 @@ TEST_F(DBMgrTest, BadSnapshotsNeverReachTheStoreHalfWritten)
         } else {
             EXPECT_FALSE(caseLog.Contains(kReadFailed));
             EXPECT_TRUE(caseLog.Contains("\"" + c.keptKey + "\"")) << "the kept value is logged";
+            if (!c.logged.empty()) {
+                EXPECT_TRUE(caseLog.Contains(c.logged)) << "with the value it had";
+            }
             // Everything else restored; the snapshot carried on says what the store holds.
             const engine::JsonDocument localDoc = engine::JsonDocument::Parse(local, "local");
             Members expected = CloudMembers();

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -402,4 +405,118 @@ TEST_F(PlayerDateTest, PausingAndQuittingSave)
     game.world.App().NotifyQuit();
     EXPECT_EQ(game.memoryStore->CommitCount(), 2);
     EXPECT_EQ(store.GetInt("RoadId"), 8);
+}
+
+TEST_F(PlayerDateTest, AFailedLoadNeverSavesOverTheStoredProgress)
+{
+    SavedAgo(100);
+    store.SetString("LastOutTime", "12:30");
+    store.SetInt("IsFirstIn", 1);
+    store.SetInt("PhyNum", 17);
+    store.SetFloat("OffLineGetGold", 900.0f);
+    store.Commit();
+    const int commits = game.memoryStore->CommitCount();
+    engine::log::Capture log;
+    EXPECT_THROW(player.InitData(), std::runtime_error);
+    EXPECT_FALSE(player.IsLoaded());
+    player.SaveData();
+    game.world.App().SetPaused(true);
+    game.world.App().NotifyQuit();
+    EXPECT_EQ(game.memoryStore->CommitCount(), commits);
+    EXPECT_FALSE(store.HasUncommittedChanges());
+    EXPECT_EQ(store.GetString("LastOutTime"), "12:30");
+    EXPECT_EQ(store.GetInt("IsFirstIn"), 1);
+    EXPECT_EQ(store.GetInt("PhyNum"), 17);
+    EXPECT_EQ(store.GetFloat("OffLineGetGold"), 900.0f);
+    const auto said = std::count_if(log.Lines().begin(), log.Lines().end(), [](const std::string& line) {
+        return line.find("nothing is saved, the save is left as it was") != std::string::npos;
+    });
+    EXPECT_EQ(said, 1) << "said once, not at every pause";
+}
+
+// Each stored value outside what a player can have is logged with its key
+// and value and read as a new player's; the last in-range value is kept.
+TEST(PlayerDateRanges, StoredValuesOutsideTheirRangesReadAsANewPlayersAndAreLogged)
+{
+    struct Case {
+        const char* key;
+        std::function<void(engine::KeyValueStore&)> store;
+        const char* logged;  // empty: in range, no line
+        std::function<void(const PlayerDate&)> check;
+    };
+    const auto i = [](const char* key, std::int32_t v) { return [=](engine::KeyValueStore& s) { s.SetInt(key, v); }; };
+    const auto f = [](const char* key, float v) { return [=](engine::KeyValueStore& s) { s.SetFloat(key, v); }; };
+    const auto t = [](const char* key, std::string v) { return [=](engine::KeyValueStore& s) { s.SetString(key, v); }; };
+    const auto roadId = [](int v) { return [=](const PlayerDate& p) { EXPECT_EQ(p.RoadId(), v); }; };
+    const auto shop = [](int v) { return [=](const PlayerDate& p) { EXPECT_EQ(p.RanBuyCarId(), v); }; };
+    const auto triple = [](float v) { return [=](const PlayerDate& p) { EXPECT_EQ(p.SpeedThreeSecods(), v); }; };
+    const std::vector<Case> cases = {
+        {"RoadId", i("RoadId", 2147483647), "2147483647", roadId(1)},
+        {"RoadId", i("RoadId", -3), "-3", roadId(1)},
+        {"RoadId", i("RoadId", 1'000'000), "", roadId(1'000'000)},
+        {"RanBuyCarId", i("RanBuyCarId", 31), "31", shop(1)},
+        {"RanBuyCarId", i("RanBuyCarId", -5), "-5", shop(1)},
+        {"RanBuyCarId", i("RanBuyCarId", 30), "", shop(30)},
+        {"UnlockCarLevel", i("UnlockCarLevel", 99), "99", [](const PlayerDate& p) { EXPECT_EQ(p.UnlockCarLevel(), 1); }},
+        {"CarAllLevel", i("CarAllLevel", 100'000), "100000", [](const PlayerDate& p) { EXPECT_EQ(p.CarAllLevel(), 1); }},
+        {"CarPosUnlockLevel", i("CarPosUnlockLevel", 9), "9",
+         [](const PlayerDate& p) { EXPECT_EQ(p.CarPosUnlockLevel(), 1); }},
+        {"PhyNum", i("PhyNum", -4), "-4", [](const PlayerDate& p) { EXPECT_EQ(p.PhyNum(), 30); }},
+        {"SpeedIsAllDay", i("SpeedIsAllDay", 2), "2", [](const PlayerDate& p) { EXPECT_FALSE(p.SpeedIsAllDay()); }},
+        {"SpeedThreeSecods", f("SpeedThreeSecods", 3e38f), "3e+38", triple(0)},
+        {"SpeedThreeSecods", f("SpeedThreeSecods", std::numeric_limits<float>::quiet_NaN()), "nan", triple(0)},
+        {"SpeedThreeSecods", f("SpeedThreeSecods", 86400.0f), "", triple(86400.0f)},
+        {"SpeedDoubleSeconds", f("SpeedDoubleSeconds", -1.0f), "-1",
+         [](const PlayerDate& p) { EXPECT_EQ(p.SpeedDoubleSeconds(), 0.0f); }},
+        {"Gold", f("Gold", -5.0f), "-5", [](const PlayerDate& p) { EXPECT_EQ(p.Gold(), 0); }},
+        {"Gold", f("Gold", std::numeric_limits<float>::infinity()), "inf", [](const PlayerDate& p) { EXPECT_EQ(p.Gold(), 0); }},
+        {"Gold", f("Gold", 7.9228163e28f), "", [](const PlayerDate& p) { EXPECT_EQ(p.Gold(), Decimal::MaxValue()); }},
+        {"Diamond", f("Diamond", -1.0f), "-1", [](const PlayerDate& p) { EXPECT_EQ(p.Diamond(), 0); }},
+        {"CarModelId", t("CarModelId", "31"), "\"31\"", [](const PlayerDate& p) { EXPECT_EQ(p.CarModelId(), "1"); }},
+        {"CarModelId", t("CarModelId", "-2"), "\"-2\"", [](const PlayerDate& p) { EXPECT_EQ(p.CarModelId(), "1"); }},
+        {"UserId", t("UserId", std::string(65, '7')), "77777", [](const PlayerDate& p) {
+             EXPECT_EQ(p.UserId(), std::to_string(kDefaultNow)) << "a new id";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + (c.logged[0] ? c.logged : "in range"));
+        GameWorld fresh;
+        game::DBMgr::Ins().isInit = true;
+        fresh.store->SetString("LastOutTime", std::to_string(kDefaultNow));
+        c.store(*fresh.store);
+        engine::log::Capture log;
+        fresh.player.InitData();
+        c.check(fresh.player);
+        const std::string line = std::string("the stored \"") + c.key + "\"";
+        if (c.logged[0]) {
+            EXPECT_TRUE(log.Contains(line)) << "the line names the key";
+            EXPECT_TRUE(log.Contains(c.logged)) << "and the value";
+        } else {
+            EXPECT_FALSE(log.Contains(line));
+        }
+    }
+}
+
+TEST_F(PlayerDateTest, AStoredTimeOutsideTheCalendarReadsAsANewPlayers)
+{
+    // A time stamp from an overflowed clock: a new player's "0", logged,
+    // rather than 64-bit arithmetic on it.
+    store.SetString("LastOutTime", "-920538997637");
+    store.SetInt("PhyNum", 3);
+    engine::log::Capture log;
+    player.InitData();
+    EXPECT_EQ(player.LastOutTime(), "0");
+    EXPECT_EQ(player.PhyNum(), 30);
+    EXPECT_TRUE(log.Contains("\"LastOutTime\" \"-920538997637\""));
+}
+
+TEST_F(PlayerDateTest, WinningAtTheHighestStageCannotOverflow)
+{
+    player.InitData();
+    player.SetRoadId(std::numeric_limits<int>::max());
+    EXPECT_EQ(player.RoadId(), 1'000'000);
+    player.SetRoadId(player.RoadId() + 1);
+    EXPECT_EQ(player.RoadId(), 1'000'000);
+    player.SaveData();
+    EXPECT_EQ(store.GetInt("RoadId"), 1'000'000) << "a save the next start accepts";
 }

@@ -110,7 +110,7 @@ protected:
         game.store->SetInt("RoadId", 9);
         game.store->SetInt("SaveCount", 40);
         game.store->Commit();
-        EXPECT_TRUE(game.RunInitDB());
+        EXPECT_TRUE(game.RunStartUp());
         EXPECT_TRUE(AwaitYunId(game));
         EXPECT_EQ(game.CloudCount(adId), 1);
         return game.store->GetString("YunId");
@@ -132,7 +132,7 @@ TEST_F(ParseServerDBMgr, FreshInstallThenReinstallRestoresFromTheOneObjectOfTheD
     std::string firstId;
     {
         game_test::GameWorld game(Def());
-        ASSERT_TRUE(game.RunInitDB());
+        ASSERT_TRUE(game.RunStartUp());
         ASSERT_TRUE(AwaitYunId(game));
         firstId = game.store->GetString("YunId");
         EXPECT_EQ(game.CloudCount(adId), 1);
@@ -282,7 +282,7 @@ TEST_F(ParseServerDBMgr, AnUploadStoredButNeverAnsweredCostsNoProgress)
         game_test::GameWorldDef def = Def();
         def.saveDir = saves.Path();
         game_test::GameWorld next(def);
-        ASSERT_TRUE(next.RunInitDB());
+        ASSERT_TRUE(next.RunStartUp());
         EXPECT_EQ(next.store->GetInt("RoadId"), 7) << "the session's progress stays";
         ASSERT_TRUE(AwaitYunId(next));
         ASSERT_TRUE(next.PumpUntil([&] { return ObjectData(next).find("\"RoadId\":7") != std::string::npos; }))

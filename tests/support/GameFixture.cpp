@@ -135,6 +135,13 @@ bool GameWorld::RunInitDB()
     return !task.HasError() && task.Get() == 1;
 }
 
+bool GameWorld::RunStartUp()
+{
+    if (!RunInitDB()) return false;
+    player.InitData();
+    return player.IsLoaded();
+}
+
 namespace {
 
 // The credentials the game itself uses: those of the World's cloud settings.

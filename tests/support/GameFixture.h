@@ -140,6 +140,10 @@ public:
     bool PumpUntil(const std::function<bool()>& cond);
     // Runs DBMgr::InitDB to its end; true when it completed with 1.
     bool RunInitDB();
+    // The storage start-up, then the player data's load, as the boot
+    // component runs them; true when both completed. Only from then on does
+    // anything the start-up wrote reach the disk.
+    bool RunStartUp();
 
     // Direct cloud access for setting up and checking.
     std::string PutCloudObject(const std::string& adid, const std::string& dataText);
