@@ -1,6 +1,7 @@
 // drift-garage: parses the command line, builds the World and runs frames.
 
 #include "launcher/Options.h"
+#include "launcher/StopSignals.h"
 
 #include "game/app/AtlasPrefetch.h"
 #include "game/app/GameApp.h"
@@ -19,9 +20,7 @@
 #include "engine/scene/Node.h"
 #include "engine/world/World.h"
 
-#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -33,11 +32,6 @@
 namespace {
 
 constexpr double kHeadlessStep = 1.0 / 60.0;
-
-// SIGTERM and SIGINT end the game through its quit path (which saves), at
-// the next frame boundary.
-std::atomic<bool> stopSignal{false};
-extern "C" void OnStopSignal(int) { stopSignal = true; }
 
 std::uint64_t SeedFrom(const LaunchOptions& options)
 {
@@ -57,7 +51,7 @@ void PrintInteractive(game::InteractiveScreen screen, std::int64_t frame, std::i
     std::fflush(stdout);
 }
 
-int Run(const LaunchOptions& options, std::int64_t mainEntryNs)
+int Run(const LaunchOptions& options, StopSignals& stopSignals, std::int64_t mainEntryNs)
 {
     const std::filesystem::path resourceRoot = options.resourceDir.empty() ? DG_RES_DIR : options.resourceDir;
     // Decoding the atlases overlaps making the window, the GL context and the renderer.
@@ -95,10 +89,13 @@ int Run(const LaunchOptions& options, std::int64_t mainEntryNs)
     engine::Node& startScene = game::LoadStartScene(world);
     if (options.autopilot) startScene.CreateChild("Autopilot")->AddComponent<game::Autopilot>();
 
-    std::signal(SIGTERM, OnStopSignal);
-    std::signal(SIGINT, OnStopSignal);
+    // A signal quits at the next frame boundary: through the main thread's
+    // queue for a frame loop that runs on (an automation "frames" command
+    // too), and through the launcher's own loops' check for one between frames.
+    auto postQuit = [&world] { world.MainQueue().Post([&world] { world.App().RequestQuit(); }); };
+    const StopSignals::Scope quitOnStop = stopSignals.OnStop(postQuit);
     auto stopAsked = [&] {
-        if (stopSignal) world.App().RequestQuit();
+        if (stopSignals.Requested()) world.App().RequestQuit();
         return loop.QuitRequested();
     };
     // Checked after the frame is presented: the frame that first shows the
@@ -117,6 +114,11 @@ int Run(const LaunchOptions& options, std::int64_t mainEntryNs)
         engine::LineChannel channel(std::cin, std::cout);
         game::GameAutomation automation(world, loop, clock, options.headless);
         if (options.headless) {
+            // Waiting for the next command, the game would not see a signal.
+            const StopSignals::Scope wakeOnStop = stopSignals.OnStop([&] {
+                postQuit();
+                channel.Interrupt();
+            });
             automation.RunHeadless(channel);
         } else {
             while (!stopAsked()) {
@@ -157,8 +159,9 @@ int main(int argc, char** argv)
     LaunchOptions options;
     if (auto exitCode = ParseLaunchOptions(argc, argv, options)) return *exitCode;
     if (options.verbose) engine::log::SetConsoleLevel(engine::log::Level::Debug);
+    StopSignals stopSignals;
     try {
-        return Run(options, mainEntryNs);
+        return Run(options, stopSignals, mainEntryNs);
     } catch (const std::exception& e) {
         engine::log::Error("drift-garage: {}", e.what());
         return EXIT_FAILURE;
