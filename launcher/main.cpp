@@ -1,6 +1,7 @@
 // drift-garage: parses the command line, builds the World and runs frames.
 
 #include "launcher/Options.h"
+#include "launcher/SaveFolderClaim.h"
 #include "launcher/StopSignals.h"
 
 #include "game/app/AtlasPrefetch.h"
@@ -160,6 +161,8 @@ int main(int argc, char** argv)
     if (auto exitCode = ParseLaunchOptions(argc, argv, options)) return *exitCode;
     if (options.verbose) engine::log::SetConsoleLevel(engine::log::Level::Debug);
     StopSignals stopSignals;
+    const SaveFolderClaim saveFolder = ClaimSaveFolder(options.dataDir);
+    if (saveFolder.exitCode) return *saveFolder.exitCode;
     try {
         return Run(options, stopSignals, mainEntryNs);
     } catch (const std::exception& e) {
