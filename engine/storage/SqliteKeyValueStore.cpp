@@ -231,6 +231,7 @@ SqliteKeyValueStore::SqliteKeyValueStore(const std::filesystem::path& folder)
     : path(folder / fileName), db(std::make_unique<Connection>())
 {
     EnsurePrivateFolder(folder);
+    TightenPrivateFolder(folder);
     db->path = path.string();
 
     if (CheckExistingFile(path)) CreateDatabase(path);

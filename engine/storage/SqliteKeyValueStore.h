@@ -24,7 +24,8 @@ public:
     static constexpr const char* fileName = "save.db";
 
     // Opens <folder>/save.db, making the folder (0700) and the file (0600)
-    // when they are missing. Throws StorageError.
+    // when they are missing, and taking group and other access away from
+    // the folder and its files when they are there. Throws StorageError.
     explicit SqliteKeyValueStore(const std::filesystem::path& folder);
     ~SqliteKeyValueStore() override;
     SqliteKeyValueStore(const SqliteKeyValueStore&) = delete;
