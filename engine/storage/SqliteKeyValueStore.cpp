@@ -330,6 +330,25 @@ std::optional<SqliteKeyValueStore::Value> SqliteKeyValueStore::LoadCommitted(std
     return value;
 }
 
+// Without this the -wal file grows by a page or two with every save until
+// SQLite's own checkpoint at 1000 pages (about 4 MB), and on a small volume
+// a save fails long before that. Copying the save into the database and
+// emptying the log right after each commit keeps the log at zero bytes
+// between saves. Durability is unchanged: the save was synced in the log
+// before; the checkpoint syncs the database before it empties the log, and
+// one cut off midway is finished from the log at the next open. A
+// checkpoint that fails (a full disk that the database cannot grow on)
+// leaves the log as it is, to be tried again after the next save.
+void SqliteKeyValueStore::TruncateLog()
+{
+    int logFrames = 0;
+    int copied = 0;
+    if (sqlite3_wal_checkpoint_v2(db->handle, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &copied) != SQLITE_OK)
+        log::Warn("SqliteKeyValueStore::Commit(): the save is kept, but the log of '{}' could not be emptied "
+                  "({} of {} pages copied): {}",
+                  db->path, copied, logFrames, db->ErrorText());
+}
+
 void SqliteKeyValueStore::WriteCommitted(bool clearAll, std::span<const Change> changes)
 {
     if (!db->Step(db->begin)) db->Fail("SqliteKeyValueStore::Commit()", "cannot start a save in");
@@ -356,7 +375,10 @@ void SqliteKeyValueStore::WriteCommitted(bool clearAll, std::span<const Change> 
     }
     sqlite3_clear_bindings(upsert);
 
-    if (written && db->Step(db->commit)) return;
+    if (written && db->Step(db->commit)) {
+        TruncateLog();
+        return;
+    }
 
     // Keep the message of the failure before the rollback replaces it.
     std::string cause = db->ErrorText();

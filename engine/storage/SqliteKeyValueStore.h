@@ -1,7 +1,8 @@
 #pragma once
 // The desktop's key-value store: one SQLite database, "save.db", in the save
 // folder. Staged writes reach the disk at Commit in one transaction that is
-// durable when Commit returns.
+// durable when Commit returns; the write-ahead log is emptied after each
+// commit, so the files stay the size of the save.
 //
 // A save folder that cannot be made or opened, or a save.db that is not a
 // SQLite database, is damaged or belongs to something else, is never
@@ -38,6 +39,7 @@ protected:
     void WriteCommitted(bool clearAll, std::span<const Change> changes) override;
 
 private:
+    void TruncateLog();
     struct Connection;
     std::filesystem::path path;
     std::unique_ptr<Connection> db;
