@@ -106,8 +106,15 @@ void CreateDatabase(const std::filesystem::path& path)
         rc = closed;
         cause = sqlite3_errstr(closed);
     }
-    if (rc != SQLITE_OK)
+    if (rc != SQLITE_OK) {
+        // A first start on a full disk leaves nothing behind.
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+            std::filesystem::path leftover = temporary;
+            leftover += suffix;
+            ::unlink(leftover.c_str());
+        }
         throw StorageError(fmt::format("SqliteKeyValueStore(): cannot set up '{}': {}", temporary.string(), cause));
+    }
 
     // link, not rename: a save.db that appeared meanwhile is never replaced.
     int linked = ::link(temporary.c_str(), path.c_str());
@@ -117,6 +124,42 @@ void CreateDatabase(const std::filesystem::path& path)
         throw StorageError(
             fmt::format("SqliteKeyValueStore(): cannot create '{}': {}", path.string(), Cause(linkError)));
     SyncFolderOf(path);
+}
+
+std::uint32_t BigEndian(const unsigned char* bytes, int count)
+{
+    std::uint32_t value = 0;
+    for (int i = 0; i < count; ++i) value = (value << 8) | bytes[i];
+    return value;
+}
+
+// A database cut short (a copy that stopped midway, a disk that lost its
+// tail) can read as an empty one: SQLite takes the missing pages for empty
+// ones and its integrity check passes, and the game would start afresh and
+// save over it. Its header says how long it must be: a whole number of
+// pages, and no fewer than the header counts when that count is current.
+// A -wal file with content may hold what is missing (a checkpoint cut off
+// midway is finished from it), so the file is then left to SQLite.
+void CheckWholePages(int fd, const std::filesystem::path& path, std::uint64_t size)
+{
+    std::filesystem::path log = path;
+    log += "-wal";
+    struct stat logInfo {};
+    if (::stat(log.c_str(), &logInfo) == 0 && logInfo.st_size > 0) return;
+
+    std::array<unsigned char, sqliteHeaderSize> header {};
+    if (::pread(fd, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size()))
+        throw StorageError(fmt::format("SqliteKeyValueStore(): cannot read '{}': {}", path.string(), Cause(errno)));
+    const std::uint32_t pageSizeField = BigEndian(&header[16], 2);
+    const std::uint64_t pageSize = pageSizeField == 1 ? 65536 : pageSizeField;
+    const std::uint32_t headerPages = BigEndian(&header[28], 4);
+    const bool countIsCurrent = BigEndian(&header[92], 4) == BigEndian(&header[24], 4) && headerPages != 0;
+    const bool pageSizeValid = pageSize >= 512 && (pageSize & (pageSize - 1)) == 0;
+    if (!pageSizeValid || size % pageSize != 0 || (countIsCurrent && size < headerPages * pageSize))
+        throw StorageError(fmt::format("SqliteKeyValueStore(): '{}' is damaged (cut short: {} bytes, {} expected); "
+                                       "it is left untouched",
+                                       path.string(), size,
+                                       countIsCurrent && pageSizeValid ? headerPages * pageSize : size - size % pageSize));
 }
 
 // True when the file is missing (a fresh save); throws when it is there but
@@ -145,6 +188,7 @@ bool CheckExistingFile(const std::filesystem::path& path)
         header != sqliteMagic)
         throw StorageError(fmt::format(
             "SqliteKeyValueStore(): '{}' is not a SQLite database; it is left untouched", path.string()));
+    CheckWholePages(file.Get(), path, static_cast<std::uint64_t>(info.st_size));
     return false;
 }
 
@@ -248,6 +292,13 @@ SqliteKeyValueStore::SqliteKeyValueStore(const std::filesystem::path& folder)
     // closing must not checkpoint a -wal file into it, and no statement may
     // change it.
     sqlite3_db_config(db->handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    // SQLite opens a file it may not write read-only without a word; every
+    // save would then fail. Say so now, with the cause.
+    if (sqlite3_db_readonly(db->handle, "main") == 1) {
+        std::string cause = ::access(db->path.c_str(), W_OK) != 0 ? Cause(errno) : "opened read-only";
+        throw StorageError(fmt::format("SqliteKeyValueStore(): '{}' cannot be written ({}); it is left untouched",
+                                       db->path, cause));
+    }
     db->Exec("PRAGMA query_only = ON", "cannot open");
     sqlite3_busy_timeout(db->handle, 2000);
 
