@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace engine {
 
@@ -216,7 +217,10 @@ struct SqliteKeyValueStore::Connection {
     {
         std::string message = sqlite3_errmsg(handle);
         std::string code = sqlite3_errstr(sqlite3_extended_errcode(handle));
-        return code == message ? message : fmt::format("{} ({})", message, code);
+        std::string text = code == message ? message : fmt::format("{} ({})", message, code);
+        // "disk I/O error" alone does not tell a full disk from a broken one.
+        if (int system = sqlite3_system_errno(handle); system != 0) text += fmt::format(": {}", Cause(system));
+        return text;
     }
 
     [[noreturn]] void Fail(std::string_view function, std::string_view what) const
@@ -271,15 +275,11 @@ struct SqliteKeyValueStore::Connection {
     }
 };
 
-SqliteKeyValueStore::SqliteKeyValueStore(const std::filesystem::path& folder)
-    : path(folder / fileName), db(std::make_unique<Connection>())
+// Opens the file read-only in effect and checks that it is a whole save of
+// this game; true when it is an empty database to set up. Throws
+// StorageError and leaves the file as it was.
+bool SqliteKeyValueStore::OpenAndCheck()
 {
-    EnsurePrivateFolder(folder);
-    TightenPrivateFolder(folder);
-    db->path = path.string();
-
-    if (CheckExistingFile(path)) CreateDatabase(path);
-
     // No SQLITE_OPEN_CREATE: the file exists by now, and SQLite must never
     // make one under another mode.
     if (sqlite3_open_v2(db->path.c_str(), &db->handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr) !=
@@ -302,8 +302,17 @@ SqliteKeyValueStore::SqliteKeyValueStore(const std::filesystem::path& folder)
     db->Exec("PRAGMA query_only = ON", "cannot open");
     sqlite3_busy_timeout(db->handle, 2000);
 
+    // A check that could not run (a full disk, no memory for the shared
+    // index) says nothing about the file, and the message says so.
     std::string check;
-    if (!db->TryQueryText("PRAGMA integrity_check", check)) check = db->ErrorText();
+    if (!db->TryQueryText("PRAGMA integrity_check", check)) {
+        const int code = sqlite3_errcode(db->handle);
+        if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
+            throw StorageError(fmt::format("SqliteKeyValueStore(): '{}' is damaged ({}); it is left untouched",
+                                           db->path, db->ErrorText()));
+        throw StorageError(fmt::format("SqliteKeyValueStore(): cannot read '{}': {}; it is left untouched", db->path,
+                                       db->ErrorText()));
+    }
     if (check != "ok")
         throw StorageError(fmt::format("SqliteKeyValueStore(): '{}' is damaged ({}); it is left untouched", db->path,
                                        check));
@@ -311,7 +320,7 @@ SqliteKeyValueStore::SqliteKeyValueStore(const std::filesystem::path& folder)
     std::int64_t owner = std::stoll(db->QueryText("PRAGMA application_id", "cannot read"));
     std::int64_t tables = std::stoll(db->QueryText("SELECT count(*) FROM sqlite_schema", "cannot read"));
     std::int64_t version = std::stoll(db->QueryText("PRAGMA user_version", "cannot read"));
-    bool empty = owner == 0 && tables == 0;
+    const bool empty = owner == 0 && tables == 0;
     if (!empty && owner != applicationId)
         throw StorageError(fmt::format(
             "SqliteKeyValueStore(): '{}' is not a save file of this game; it is left untouched", db->path));
@@ -319,6 +328,41 @@ SqliteKeyValueStore::SqliteKeyValueStore(const std::filesystem::path& folder)
         throw StorageError(fmt::format("SqliteKeyValueStore(): '{}' has save format {}, this build reads {}; "
                                        "it is left untouched",
                                        db->path, version, schemaVersion));
+    return empty;
+}
+
+SqliteKeyValueStore::SqliteKeyValueStore(const std::filesystem::path& folder)
+    : path(folder / fileName), db(std::make_unique<Connection>())
+{
+    EnsurePrivateFolder(folder);
+    TightenPrivateFolder(folder);
+    db->path = path.string();
+
+    if (CheckExistingFile(path)) CreateDatabase(path);
+
+    // SQLite makes an empty log and its index as it opens a database in WAL
+    // mode; when the file is refused, those that were not there before go
+    // again, so the folder is left exactly as it was found.
+    std::vector<std::filesystem::path> sideFiles;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::filesystem::path side = path;
+        side += suffix;
+        struct stat info {};
+        if (::lstat(side.c_str(), &info) != 0 && errno == ENOENT) sideFiles.push_back(side);
+    }
+    bool empty = false;
+    try {
+        empty = OpenAndCheck();
+    } catch (const StorageError&) {
+        db.reset();
+        for (const std::filesystem::path& side : sideFiles) {
+            struct stat info {};
+            if (::lstat(side.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+                (info.st_size == 0 || side.string().ends_with("-shm")))
+                ::unlink(side.c_str());
+        }
+        throw;
+    }
 
     db->Exec("PRAGMA query_only = OFF", "cannot open");
     sqlite3_db_config(db->handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);

@@ -39,6 +39,7 @@ protected:
     void WriteCommitted(bool clearAll, std::span<const Change> changes) override;
 
 private:
+    bool OpenAndCheck();
     void TruncateLog();
     struct Connection;
     std::filesystem::path path;

@@ -134,6 +134,15 @@ TEST(SaveNotOpenedE2E, TheLoadingScreenSaysSoAndTheFolderIsLeftAsItWas)
              return volume.path / "save";
          },
          "disk is full"},
+        {"full disk under a save",
+         [&](const fs::path& root) -> std::optional<fs::path> {
+             auto& volume = *volumes.emplace_back(std::make_unique<SmallVolume>(root / "volume", "64k"));
+             if (!volume.mounted) return std::nullopt;
+             MakeSave(home, volume.path / "save");
+             volume.Fill();
+             return volume.path / "save";
+         },
+         "No space left on device"},
         {"read-only disk",
          [&](const fs::path& root) -> std::optional<fs::path> {
              auto& volume = *volumes.emplace_back(std::make_unique<SmallVolume>(root / "volume", "1m"));

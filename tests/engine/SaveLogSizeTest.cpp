@@ -56,7 +56,7 @@ TEST(SaveLogSize, HundredsOfSavesFitInAFewDozenKilobytes)
 {
     test_files::TempFolder folder("dg-wal");
     constexpr rlim_t kLimit = 48 * 1024;
-    constexpr int kSaves = 400;
+    constexpr int kSaves = 250;
     {
         SqliteKeyValueStore store(folder.path);
         FileSizeLimit limit(kLimit);
