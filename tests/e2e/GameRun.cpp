@@ -93,3 +93,8 @@ std::map<std::string, FileState> FolderState(const std::filesystem::path& folder
     }
     return state;
 }
+
+std::ostream& operator<<(std::ostream& out, const FileState& file)
+{
+    return out << file.bytes.size() << " bytes, mode " << std::oct << file.mode << std::dec;
+}

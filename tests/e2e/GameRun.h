@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,4 +29,6 @@ struct FileState {
     unsigned mode = 0;
     bool operator==(const FileState&) const = default;
 };
+// How a test failure shows a file: its size and mode, not its bytes.
+std::ostream& operator<<(std::ostream& out, const FileState& file);
 std::map<std::string, FileState> FolderState(const std::filesystem::path& folder);
