@@ -1,5 +1,7 @@
 #include "GameRun.h"
 
+#include <sqlite3.h>
+
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
@@ -98,3 +100,21 @@ std::ostream& operator<<(std::ostream& out, const FileState& file)
 {
     return out << file.bytes.size() << " bytes, mode " << std::oct << file.mode << std::dec;
 }
+
+std::optional<std::string> SavedText(const std::filesystem::path& db, const char* key)
+{
+    sqlite3* handle = nullptr;
+    std::optional<std::string> text;
+    if (sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* select = nullptr;
+        if (sqlite3_prepare_v2(handle, "SELECT text FROM kv WHERE key = ?1", -1, &select, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(select, 1, key, -1, SQLITE_STATIC);
+            if (sqlite3_step(select) == SQLITE_ROW && sqlite3_column_text(select, 0))
+                text = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+        }
+        sqlite3_finalize(select);
+    }
+    sqlite3_close(handle);
+    return text;
+}
+

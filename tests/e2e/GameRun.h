@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -32,3 +33,7 @@ struct FileState {
 // How a test failure shows a file: its size and mode, not its bytes.
 std::ostream& operator<<(std::ostream& out, const FileState& file);
 std::map<std::string, FileState> FolderState(const std::filesystem::path& folder);
+
+// A text value of a save file, read straight from the file rather than from
+// what the game says of itself; nothing when the file or the key is missing.
+std::optional<std::string> SavedText(const std::filesystem::path& db, const char* key);

@@ -1,4 +1,5 @@
 #include "GameRun.h"
+#include "SmallVolume.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -9,7 +10,6 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <sys/mount.h>
 #include <unistd.h>
 #include <vector>
 
@@ -27,33 +27,6 @@ fs::path FreshHome(const std::string& name)
     fs::create_directories(home);
     return home;
 }
-
-// A small file system of its own (tmpfs), for a full or a read-only disk;
-// only root may mount one, so it may not be had.
-class SmallVolume {
-public:
-    explicit SmallVolume(const fs::path& where, const char* size) : path(where)
-    {
-        fs::create_directories(path);
-        mounted = ::mount("tmpfs", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, (std::string("size=") + size).c_str()) == 0;
-    }
-    ~SmallVolume()
-    {
-        if (mounted) ::umount2(path.c_str(), MNT_DETACH);
-    }
-    SmallVolume(const SmallVolume&) = delete;
-    SmallVolume& operator=(const SmallVolume&) = delete;
-    bool ReadOnly() { return ::mount(nullptr, path.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0; }
-    void Fill()
-    {
-        std::ofstream filler(path / "filler", std::ios::binary);
-        const std::string block(4096, '\0');
-        for (int i = 0; i < 4096 && filler.write(block.data(), block.size()); ++i) filler.flush();
-    }
-
-    fs::path path;
-    bool mounted = false;
-};
 
 // A first run that leaves a real save in folder.
 void MakeSave(const fs::path& home, const fs::path& folder)

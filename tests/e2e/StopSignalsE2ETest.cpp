@@ -1,7 +1,7 @@
 #include "GameProcess.h"
+#include "GameRun.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <chrono>
 #include <csignal>
@@ -22,24 +22,6 @@ std::filesystem::path FreshHome(const std::string& name)
     std::filesystem::remove_all(home);
     std::filesystem::create_directories(home);
     return home;
-}
-
-// Read straight from the save file, not from what the game says of itself.
-std::optional<std::string> SavedText(const std::filesystem::path& db, const char* key)
-{
-    sqlite3* handle = nullptr;
-    std::optional<std::string> text;
-    if (sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* select = nullptr;
-        if (sqlite3_prepare_v2(handle, "SELECT text FROM kv WHERE key = ?1", -1, &select, nullptr) == SQLITE_OK) {
-            sqlite3_bind_text(select, 1, key, -1, SQLITE_STATIC);
-            if (sqlite3_step(select) == SQLITE_ROW && sqlite3_column_text(select, 0))
-                text = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
-        }
-        sqlite3_finalize(select);
-    }
-    sqlite3_close(handle);
-    return text;
 }
 
 } // namespace
