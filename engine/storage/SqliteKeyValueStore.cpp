@@ -219,7 +219,12 @@ struct SqliteKeyValueStore::Connection {
         std::string code = sqlite3_errstr(sqlite3_extended_errcode(handle));
         std::string text = code == message ? message : fmt::format("{} ({})", message, code);
         // "disk I/O error" alone does not tell a full disk from a broken one.
-        if (int system = sqlite3_system_errno(handle); system != 0) text += fmt::format(": {}", Cause(system));
+        // Only a failure of the disk's has a system cause of its own; any
+        // other would show one left over from an earlier call.
+        const int primary = sqlite3_errcode(handle) & 0xff;
+        const bool diskFailure =
+            primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY;
+        if (int system = sqlite3_system_errno(handle); diskFailure && system != 0) text += fmt::format(": {}", Cause(system));
         return text;
     }
 
@@ -306,7 +311,7 @@ bool SqliteKeyValueStore::OpenAndCheck()
     // index) says nothing about the file, and the message says so.
     std::string check;
     if (!db->TryQueryText("PRAGMA integrity_check", check)) {
-        const int code = sqlite3_errcode(db->handle);
+        const int code = sqlite3_errcode(db->handle) & 0xff;
         if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
             throw StorageError(fmt::format("SqliteKeyValueStore(): '{}' is damaged ({}); it is left untouched",
                                            db->path, db->ErrorText()));
