@@ -2,6 +2,8 @@
 
 #include "launcher/LaunchSession.h"
 #include "launcher/Options.h"
+#include "launcher/SaveFolderClaim.h"
+#include "launcher/StopSignals.h"
 
 #include "game/app/AtlasPrefetch.h"
 #include "game/app/GameApp.h"
@@ -21,9 +23,7 @@
 #include "engine/scene/Node.h"
 #include "engine/world/World.h"
 
-#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -31,15 +31,12 @@
 #include <iostream>
 #include <malloc.h>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 namespace {
 
 constexpr double kHeadlessStep = 1.0 / 60.0;
-
-// SIGTERM and SIGINT end the game through its quit path (which saves), at
-// the next frame boundary.
-std::atomic<bool> stopSignal{false};
-extern "C" void OnStopSignal(int) { stopSignal = true; }
 
 std::uint64_t SeedFrom(const LaunchOptions& options)
 {
@@ -59,7 +56,7 @@ void PrintInteractive(game::InteractiveScreen screen, std::int64_t frame, std::i
     std::fflush(stdout);
 }
 
-int Run(const LaunchOptions& options, std::int64_t mainEntryNs)
+int Run(const LaunchOptions& options, StopSignals& stopSignals, std::int64_t mainEntryNs)
 {
     LaunchSession session(options);
     const std::filesystem::path resourceRoot = options.resourceDir.empty() ? DG_RES_DIR : options.resourceDir;
@@ -84,6 +81,15 @@ int Run(const LaunchOptions& options, std::int64_t mainEntryNs)
         platform = std::make_unique<engine::SdlPlatform>(def);
         renderer = std::make_unique<engine::GlRenderer>();
     }
+    // Once a window is known to open (a game that cannot show one makes and
+    // locks nothing), and before anything in the folder is opened. A replay
+    // plays on a copy of the recorded save and leaves the player's folder
+    // alone.
+    std::optional<SaveFolderClaim> saveFolder;
+    if (options.session.replay.empty()) {
+        saveFolder = ClaimSaveFolder(options.dataDir);
+        if (saveFolder->exitCode) return *saveFolder->exitCode;
+    }
 
     engine::WorldDef def;
     def.resourceRoot = resourceRoot;
@@ -104,10 +110,13 @@ int Run(const LaunchOptions& options, std::int64_t mainEntryNs)
     if (session.Autopilot()) startScene.CreateChild("Autopilot")->AddComponent<game::Autopilot>();
     session.Attach(world, loop, clock);
 
-    std::signal(SIGTERM, OnStopSignal);
-    std::signal(SIGINT, OnStopSignal);
+    // A signal quits at the next frame boundary: through the main thread's
+    // queue for a frame loop that runs on (an automation "frames" command
+    // too), and through the launcher's own loops' check for one between frames.
+    auto postQuit = [&world] { world.MainQueue().Post([&world] { world.App().RequestQuit(); }); };
+    const StopSignals::Scope quitOnStop = stopSignals.OnStop(postQuit);
     auto stopAsked = [&] {
-        if (stopSignal) world.App().RequestQuit();
+        if (stopSignals.Requested()) world.App().RequestQuit();
         return loop.QuitRequested();
     };
     // Checked after the frame is presented: the frame that first shows the
@@ -130,6 +139,11 @@ int Run(const LaunchOptions& options, std::int64_t mainEntryNs)
         engine::LineChannel channel(std::cin, std::cout);
         game::GameAutomation automation(world, loop, clock, options.headless);
         if (options.headless) {
+            // Waiting for the next command, the game would not see a signal.
+            const StopSignals::Scope wakeOnStop = stopSignals.OnStop([&] {
+                postQuit();
+                channel.Interrupt();
+            });
             automation.RunHeadless(channel);
         } else {
             while (!stopAsked()) {
@@ -171,12 +185,19 @@ int main(int argc, char** argv)
     LaunchOptions options;
     if (auto exitCode = ParseLaunchOptions(argc, argv, options)) return *exitCode;
     if (options.verbose) engine::log::SetConsoleLevel(engine::log::Level::Debug);
+    const auto noDisplay = [](std::string_view why) {
+        engine::log::Error("drift-garage: {}: run it in a desktop session, or with --headless, or as xvfb-run ./play", why);
+        return EXIT_FAILURE;
+    };
+    // Said before the save folder is made or locked.
+    if (!options.headless)
+        if (const auto why = engine::NoDisplayReason(engine::CurrentDisplayEnvironment())) return noDisplay(*why);
+    StopSignals stopSignals;
     try {
-        return Run(options, mainEntryNs);
+        return Run(options, stopSignals, mainEntryNs);
     } catch (const engine::NoDisplayError& e) {
         // Thrown before the World exists: nothing was read or written.
-        engine::log::Error("drift-garage: {}: run it in a desktop session, or with --headless, or as xvfb-run ./play", e.what());
-        return EXIT_FAILURE;
+        return noDisplay(e.what());
     } catch (const std::exception& e) {
         engine::log::Error("drift-garage: {}", e.what());
         return EXIT_FAILURE;

@@ -12,6 +12,7 @@ struct LineChannel::Shared {
     std::condition_variable arrived;
     std::deque<std::string> lines;
     bool ended = false;
+    bool interrupted = false;
 };
 
 LineChannel::LineChannel(std::istream& in, std::ostream& o) : shared(std::make_shared<Shared>()), out(o)
@@ -35,7 +36,7 @@ LineChannel::~LineChannel() = default;
 std::optional<std::string> LineChannel::TryPop()
 {
     std::lock_guard lock(shared->mutex);
-    if (shared->lines.empty()) return std::nullopt;
+    if (shared->lines.empty() || shared->interrupted) return std::nullopt;
     std::string line = std::move(shared->lines.front());
     shared->lines.pop_front();
     return line;
@@ -44,8 +45,8 @@ std::optional<std::string> LineChannel::TryPop()
 std::optional<std::string> LineChannel::PopBlocking()
 {
     std::unique_lock lock(shared->mutex);
-    shared->arrived.wait(lock, [this] { return !shared->lines.empty() || shared->ended; });
-    if (shared->lines.empty()) return std::nullopt;
+    shared->arrived.wait(lock, [this] { return !shared->lines.empty() || shared->ended || shared->interrupted; });
+    if (shared->lines.empty() || shared->interrupted) return std::nullopt;
     std::string line = std::move(shared->lines.front());
     shared->lines.pop_front();
     return line;
@@ -54,7 +55,14 @@ std::optional<std::string> LineChannel::PopBlocking()
 bool LineChannel::Finished() const
 {
     std::lock_guard lock(shared->mutex);
-    return shared->ended && shared->lines.empty();
+    return (shared->ended && shared->lines.empty()) || shared->interrupted;
+}
+
+void LineChannel::Interrupt()
+{
+    std::lock_guard lock(shared->mutex);
+    shared->interrupted = true;
+    shared->arrived.notify_all();
 }
 
 void LineChannel::Write(const std::string& line)

@@ -27,6 +27,10 @@ public:
     std::optional<std::string> PopBlocking();
     // True when the input has ended and every line has been taken.
     bool Finished() const;
+    // Any thread: from now on no line is given out, as if the input had
+    // ended, and a PopBlocking that waits returns nothing at once (the
+    // game is stopping and takes no more commands).
+    void Interrupt();
 
     // Writes one line and flushes it.
     void Write(const std::string& line);

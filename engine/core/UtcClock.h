@@ -2,8 +2,10 @@
 // Wall-clock UTC time in 100-nanosecond ticks since 1970-01-01 00:00:00.
 // The game asks an injected clock, so tests can set the time.
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 
 namespace engine {
 
@@ -41,9 +43,19 @@ namespace engine {
 // absences and day changes without touching the machine's clock.
 class OffsetUtcClock final : public UtcClock {
 public:
+    // About 317 years either way: far past any test of the day change or of
+    // offline earnings, and far inside the 64-bit tick count.
+    static constexpr double maxOffsetSeconds = 1e10;
+
     explicit OffsetUtcClock(std::unique_ptr<UtcClock> base, double offsetSeconds = 0) : base(std::move(base)) { SetOffsetSeconds(offsetSeconds); }
     std::int64_t NowTicks() const override { return base->NowTicks() + offsetTicks; }
-    void SetOffsetSeconds(double seconds) { offsetTicks = static_cast<std::int64_t>(seconds * kTicksPerSecond); }
+    // Throws std::out_of_range for a value that is not finite or lies past
+    // maxOffsetSeconds: the tick count would overflow.
+    void SetOffsetSeconds(double seconds)
+    {
+        if (!(std::fabs(seconds) <= maxOffsetSeconds)) throw std::out_of_range("OffsetUtcClock: clock offset out of range");
+        offsetTicks = static_cast<std::int64_t>(seconds * kTicksPerSecond);
+    }
     double OffsetSeconds() const { return static_cast<double>(offsetTicks) / kTicksPerSecond; }
     UtcClock& Base() { return *base; }
 

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace engine {
 
@@ -106,8 +107,15 @@ void CreateDatabase(const std::filesystem::path& path)
         rc = closed;
         cause = sqlite3_errstr(closed);
     }
-    if (rc != SQLITE_OK)
+    if (rc != SQLITE_OK) {
+        // A first start on a full disk leaves nothing behind.
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+            std::filesystem::path leftover = temporary;
+            leftover += suffix;
+            ::unlink(leftover.c_str());
+        }
         throw StorageError(fmt::format("SqliteKeyValueStore(): cannot set up '{}': {}", temporary.string(), cause));
+    }
 
     // link, not rename: a save.db that appeared meanwhile is never replaced.
     int linked = ::link(temporary.c_str(), path.c_str());
@@ -117,6 +125,42 @@ void CreateDatabase(const std::filesystem::path& path)
         throw StorageError(
             fmt::format("SqliteKeyValueStore(): cannot create '{}': {}", path.string(), Cause(linkError)));
     SyncFolderOf(path);
+}
+
+std::uint32_t BigEndian(const unsigned char* bytes, int count)
+{
+    std::uint32_t value = 0;
+    for (int i = 0; i < count; ++i) value = (value << 8) | bytes[i];
+    return value;
+}
+
+// A database cut short (a copy that stopped midway, a disk that lost its
+// tail) can read as an empty one: SQLite takes the missing pages for empty
+// ones and its integrity check passes, and the game would start afresh and
+// save over it. Its header says how long it must be: a whole number of
+// pages, and no fewer than the header counts when that count is current.
+// A -wal file with content may hold what is missing (a checkpoint cut off
+// midway is finished from it), so the file is then left to SQLite.
+void CheckWholePages(int fd, const std::filesystem::path& path, std::uint64_t size)
+{
+    std::filesystem::path log = path;
+    log += "-wal";
+    struct stat logInfo {};
+    if (::stat(log.c_str(), &logInfo) == 0 && logInfo.st_size > 0) return;
+
+    std::array<unsigned char, sqliteHeaderSize> header {};
+    if (::pread(fd, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size()))
+        throw StorageError(fmt::format("SqliteKeyValueStore(): cannot read '{}': {}", path.string(), Cause(errno)));
+    const std::uint32_t pageSizeField = BigEndian(&header[16], 2);
+    const std::uint64_t pageSize = pageSizeField == 1 ? 65536 : pageSizeField;
+    const std::uint32_t headerPages = BigEndian(&header[28], 4);
+    const bool countIsCurrent = BigEndian(&header[92], 4) == BigEndian(&header[24], 4) && headerPages != 0;
+    const bool pageSizeValid = pageSize >= 512 && (pageSize & (pageSize - 1)) == 0;
+    if (!pageSizeValid || size % pageSize != 0 || (countIsCurrent && size < headerPages * pageSize))
+        throw StorageError(fmt::format("SqliteKeyValueStore(): '{}' is damaged (cut short: {} bytes, {} expected); "
+                                       "it is left untouched",
+                                       path.string(), size,
+                                       countIsCurrent && pageSizeValid ? headerPages * pageSize : size - size % pageSize));
 }
 
 // True when the file is missing (a fresh save); throws when it is there but
@@ -145,6 +189,7 @@ bool CheckExistingFile(const std::filesystem::path& path)
         header != sqliteMagic)
         throw StorageError(fmt::format(
             "SqliteKeyValueStore(): '{}' is not a SQLite database; it is left untouched", path.string()));
+    CheckWholePages(file.Get(), path, static_cast<std::uint64_t>(info.st_size));
     return false;
 }
 
@@ -172,7 +217,15 @@ struct SqliteKeyValueStore::Connection {
     {
         std::string message = sqlite3_errmsg(handle);
         std::string code = sqlite3_errstr(sqlite3_extended_errcode(handle));
-        return code == message ? message : fmt::format("{} ({})", message, code);
+        std::string text = code == message ? message : fmt::format("{} ({})", message, code);
+        // "disk I/O error" alone does not tell a full disk from a broken one.
+        // Only a failure of the disk's has a system cause of its own; any
+        // other would show one left over from an earlier call.
+        const int primary = sqlite3_errcode(handle) & 0xff;
+        const bool diskFailure =
+            primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY;
+        if (int system = sqlite3_system_errno(handle); diskFailure && system != 0) text += fmt::format(": {}", Cause(system));
+        return text;
     }
 
     [[noreturn]] void Fail(std::string_view function, std::string_view what) const
@@ -227,14 +280,11 @@ struct SqliteKeyValueStore::Connection {
     }
 };
 
-SqliteKeyValueStore::SqliteKeyValueStore(const std::filesystem::path& folder)
-    : path(folder / fileName), db(std::make_unique<Connection>())
+// Opens the file read-only in effect and checks that it is a whole save of
+// this game; true when it is an empty database to set up. Throws
+// StorageError and leaves the file as it was.
+bool SqliteKeyValueStore::OpenAndCheck()
 {
-    EnsurePrivateFolder(folder);
-    db->path = path.string();
-
-    if (CheckExistingFile(path)) CreateDatabase(path);
-
     // No SQLITE_OPEN_CREATE: the file exists by now, and SQLite must never
     // make one under another mode.
     if (sqlite3_open_v2(db->path.c_str(), &db->handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr) !=
@@ -247,11 +297,27 @@ SqliteKeyValueStore::SqliteKeyValueStore(const std::filesystem::path& folder)
     // closing must not checkpoint a -wal file into it, and no statement may
     // change it.
     sqlite3_db_config(db->handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    // SQLite opens a file it may not write read-only without a word; every
+    // save would then fail. Say so now, with the cause.
+    if (sqlite3_db_readonly(db->handle, "main") == 1) {
+        std::string cause = ::access(db->path.c_str(), W_OK) != 0 ? Cause(errno) : "opened read-only";
+        throw StorageError(fmt::format("SqliteKeyValueStore(): '{}' cannot be written ({}); it is left untouched",
+                                       db->path, cause));
+    }
     db->Exec("PRAGMA query_only = ON", "cannot open");
     sqlite3_busy_timeout(db->handle, 2000);
 
+    // A check that could not run (a full disk, no memory for the shared
+    // index) says nothing about the file, and the message says so.
     std::string check;
-    if (!db->TryQueryText("PRAGMA integrity_check", check)) check = db->ErrorText();
+    if (!db->TryQueryText("PRAGMA integrity_check", check)) {
+        const int code = sqlite3_errcode(db->handle) & 0xff;
+        if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
+            throw StorageError(fmt::format("SqliteKeyValueStore(): '{}' is damaged ({}); it is left untouched",
+                                           db->path, db->ErrorText()));
+        throw StorageError(fmt::format("SqliteKeyValueStore(): cannot read '{}': {}; it is left untouched", db->path,
+                                       db->ErrorText()));
+    }
     if (check != "ok")
         throw StorageError(fmt::format("SqliteKeyValueStore(): '{}' is damaged ({}); it is left untouched", db->path,
                                        check));
@@ -259,7 +325,7 @@ SqliteKeyValueStore::SqliteKeyValueStore(const std::filesystem::path& folder)
     std::int64_t owner = std::stoll(db->QueryText("PRAGMA application_id", "cannot read"));
     std::int64_t tables = std::stoll(db->QueryText("SELECT count(*) FROM sqlite_schema", "cannot read"));
     std::int64_t version = std::stoll(db->QueryText("PRAGMA user_version", "cannot read"));
-    bool empty = owner == 0 && tables == 0;
+    const bool empty = owner == 0 && tables == 0;
     if (!empty && owner != applicationId)
         throw StorageError(fmt::format(
             "SqliteKeyValueStore(): '{}' is not a save file of this game; it is left untouched", db->path));
@@ -267,6 +333,41 @@ SqliteKeyValueStore::SqliteKeyValueStore(const std::filesystem::path& folder)
         throw StorageError(fmt::format("SqliteKeyValueStore(): '{}' has save format {}, this build reads {}; "
                                        "it is left untouched",
                                        db->path, version, schemaVersion));
+    return empty;
+}
+
+SqliteKeyValueStore::SqliteKeyValueStore(const std::filesystem::path& folder)
+    : path(folder / fileName), db(std::make_unique<Connection>())
+{
+    EnsurePrivateFolder(folder);
+    TightenPrivateFolder(folder);
+    db->path = path.string();
+
+    if (CheckExistingFile(path)) CreateDatabase(path);
+
+    // SQLite makes an empty log and its index as it opens a database in WAL
+    // mode; when the file is refused, those that were not there before go
+    // again, so the folder is left exactly as it was found.
+    std::vector<std::filesystem::path> sideFiles;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::filesystem::path side = path;
+        side += suffix;
+        struct stat info {};
+        if (::lstat(side.c_str(), &info) != 0 && errno == ENOENT) sideFiles.push_back(side);
+    }
+    bool empty = false;
+    try {
+        empty = OpenAndCheck();
+    } catch (const StorageError&) {
+        db.reset();
+        for (const std::filesystem::path& side : sideFiles) {
+            struct stat info {};
+            if (::lstat(side.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+                (info.st_size == 0 || side.string().ends_with("-shm")))
+                ::unlink(side.c_str());
+        }
+        throw;
+    }
 
     db->Exec("PRAGMA query_only = OFF", "cannot open");
     sqlite3_db_config(db->handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
@@ -329,6 +430,25 @@ std::optional<SqliteKeyValueStore::Value> SqliteKeyValueStore::LoadCommitted(std
     return value;
 }
 
+// Without this the -wal file grows by a page or two with every save until
+// SQLite's own checkpoint at 1000 pages (about 4 MB), and on a small volume
+// a save fails long before that. Copying the save into the database and
+// emptying the log right after each commit keeps the log at zero bytes
+// between saves. Durability is unchanged: the save was synced in the log
+// before; the checkpoint syncs the database before it empties the log, and
+// one cut off midway is finished from the log at the next open. A
+// checkpoint that fails (a full disk that the database cannot grow on)
+// leaves the log as it is, to be tried again after the next save.
+void SqliteKeyValueStore::TruncateLog()
+{
+    int logFrames = 0;
+    int copied = 0;
+    if (sqlite3_wal_checkpoint_v2(db->handle, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &copied) != SQLITE_OK)
+        log::Warn("SqliteKeyValueStore::Commit(): the save is kept, but the log of '{}' could not be emptied "
+                  "({} of {} pages copied): {}",
+                  db->path, copied, logFrames, db->ErrorText());
+}
+
 void SqliteKeyValueStore::WriteCommitted(bool clearAll, std::span<const Change> changes)
 {
     if (!db->Step(db->begin)) db->Fail("SqliteKeyValueStore::Commit()", "cannot start a save in");
@@ -355,7 +475,10 @@ void SqliteKeyValueStore::WriteCommitted(bool clearAll, std::span<const Change> 
     }
     sqlite3_clear_bindings(upsert);
 
-    if (written && db->Step(db->commit)) return;
+    if (written && db->Step(db->commit)) {
+        TruncateLog();
+        return;
+    }
 
     // Keep the message of the failure before the rollback replaces it.
     std::string cause = db->ErrorText();

@@ -1,7 +1,8 @@
 #pragma once
 // The desktop's key-value store: one SQLite database, "save.db", in the save
 // folder. Staged writes reach the disk at Commit in one transaction that is
-// durable when Commit returns.
+// durable when Commit returns; the write-ahead log is emptied after each
+// commit, so the files stay the size of the save.
 //
 // A save folder that cannot be made or opened, or a save.db that is not a
 // SQLite database, is damaged or belongs to something else, is never
@@ -24,7 +25,8 @@ public:
     static constexpr const char* fileName = "save.db";
 
     // Opens <folder>/save.db, making the folder (0700) and the file (0600)
-    // when they are missing. Throws StorageError.
+    // when they are missing, and taking group and other access away from
+    // the folder and its files when they are there. Throws StorageError.
     explicit SqliteKeyValueStore(const std::filesystem::path& folder);
     ~SqliteKeyValueStore() override;
     SqliteKeyValueStore(const SqliteKeyValueStore&) = delete;
@@ -37,6 +39,8 @@ protected:
     void WriteCommitted(bool clearAll, std::span<const Change> changes) override;
 
 private:
+    bool OpenAndCheck();
+    void TruncateLog();
     struct Connection;
     std::filesystem::path path;
     std::unique_ptr<Connection> db;

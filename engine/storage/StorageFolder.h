@@ -22,4 +22,12 @@ std::filesystem::path DefaultStorageFolderFor(std::string_view xdgDataHome, std:
 // the cause when a folder cannot be made or the path is not a folder.
 void EnsurePrivateFolder(const std::filesystem::path& folder);
 
+// Takes group and other access away from an existing folder and from every
+// file directly in it: the folder keeps at most 0700, a file at most 0600,
+// so a save folder left open by hand or by an older build becomes
+// owner-only. Symbolic links are left alone. What cannot be changed (a file
+// of another user, a read-only file system) is logged with the path and
+// the cause, and the game goes on with it.
+void TightenPrivateFolder(const std::filesystem::path& folder);
+
 } // namespace engine

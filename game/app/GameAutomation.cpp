@@ -299,7 +299,7 @@ void GameAutomation::Register()
 
     router.Register("clock", [this](const Json& r) {
         const double offset = CommandRouter::RequireNumber(r, "offset");
-        if (!std::isfinite(offset) || std::fabs(offset) > 1e10) throw AutomationError("\"clock\": offset out of range");
+        if (!(std::fabs(offset) <= engine::OffsetUtcClock::maxOffsetSeconds)) throw AutomationError("\"clock\": offset out of range");
         clock.SetOffsetSeconds(offset);
         return Json{{"offset", offset}, {"now", clock.NowTicks() / engine::kTicksPerSecond}};
     });

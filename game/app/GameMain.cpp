@@ -1,12 +1,15 @@
 #include "game/app/GameMain.h"
 
 #include "game/ads/GoogleMobileAdsMgr.h"
+#include "game/app/GameApp.h"
 #include "game/app/GameMgr.h"
 #include "game/data/DBMgr.h"
 #include "game/data/PlayerDate.h"
+#include "game/ui/LoadingUI.h"
 #include "game/ui/UIMgr.h"
 
 #include "engine/core/Log.h"
+#include "engine/storage/StorageError.h"
 #include "engine/world/World.h"
 
 #include <exception>
@@ -23,6 +26,20 @@ std::string Describe(const std::exception_ptr& error)
         return e.what();
     } catch (...) {
         return "unknown error";
+    }
+}
+
+// The save store could not be opened (a damaged or foreign file, a folder
+// that cannot be made or written, a full disk) or failed while it was read.
+bool IsSaveFailure(const std::exception_ptr& error)
+{
+    if (engine::World::Current().FindService<StorageOpenFailure>()) return true;
+    try {
+        std::rethrow_exception(error);
+    } catch (const engine::StorageError&) {
+        return true;
+    } catch (...) {
+        return false;
     }
 }
 
@@ -68,6 +85,9 @@ void GameMain::InitDB()
         // Any error ends the start-up here, with the loading screen still up.
         if (loaded.HasError()) {
             engine::log::Error("GameMain::InitDB(): {}", Describe(loaded.Error()));
+            if (IsSaveFailure(loaded.Error()))
+                if (auto* loading = dynamic_cast<LoadingUI*>(UIMgr::ins->GetUI(UIType::LoadingUI)))
+                    loading->ShowSaveNotOpened();
             return;
         }
         try {

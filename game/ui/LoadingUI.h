@@ -9,6 +9,11 @@ class LoadingUI : public UIBase {
 public:
     void Show(const UIArgs&) override {}
 
+    // The start-up could not open the saved game and stops here: the cover
+    // says so in place of its loading line, so the player is not left
+    // waiting for a game that will not come.
+    void ShowSaveNotOpened();
+
 protected:
     void Create() override
     {

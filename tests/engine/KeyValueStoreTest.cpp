@@ -283,6 +283,11 @@ TEST(SqliteKeyValueStore, RefusesBrokenFilesAndLeavesThemUntouched)
         {"garbage", [&](const fs::path& f) { WriteBytes(f / "save.db", garbage); }},
         {"a few bytes", [](const fs::path& f) { WriteBytes(f / "save.db", "Gold=5\n"); }},
         {"truncated", [&](const fs::path& f) { WriteBytes(f / "save.db", save.substr(0, 4096)); }},
+        // Cut short by less than its last page, or by whole pages: either can
+        // read as an empty save.
+        {"cut inside a page", [&](const fs::path& f) { WriteBytes(f / "save.db", save.substr(0, save.size() - 1000)); }},
+        {"cut by its last page", [&](const fs::path& f) { WriteBytes(f / "save.db", save.substr(0, save.size() - 4096)); }},
+        {"cut to a page and a bit", [&](const fs::path& f) { WriteBytes(f / "save.db", save.substr(0, 5000)); }},
         {"damaged page", [&](const fs::path& f) { WriteBytes(f / "save.db", damagedPage); }},
         {"another program's database",
          [](const fs::path& f) {
