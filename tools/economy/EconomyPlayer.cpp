@@ -1,6 +1,7 @@
 #include "EconomyPlayer.h"
 
 #include "RaceSoak.h"
+#include "SoakBoard.h"
 #include "SoakGame.h"
 
 #include "game/data/PlayerDate.h"
@@ -34,29 +35,9 @@ constexpr int kSettleFrames = 45;
 constexpr std::int64_t kRaceEvery = 20 * kMinute;
 constexpr int kBestLevel = 30;
 
-game::PlayerDate& Player()
-{
-    if (!game::PlayerDate::ins) throw SoakFailure("EconomyPlayer: the start scene has no PlayerDate");
-    return *game::PlayerDate::ins;
-}
-
-game::MainUI& Garage()
-{
-    game::MainUI* main = game::MainUI::Opened();
-    if (!main) throw SoakFailure("EconomyPlayer: the garage is not open");
-    return *main;
-}
-
-template <typename T>
-T* OnSlot(const engine::Node& slot)
-{
-    for (std::size_t i = 0; i < slot.ChildCount(); ++i) {
-        engine::Node* child = slot.Child(i);
-        if (child->IsDestroyed()) continue;
-        if (T* item = child->GetComponent<T>()) return item;
-    }
-    return nullptr;
-}
+game::PlayerDate& Player() { return soak::PlayerData("EconomyPlayer"); }
+game::MainUI& Garage() { return soak::OpenGarage("EconomyPlayer"); }
+using soak::OnSlot;
 
 bool SlotOpen(const game::PlayerDate& p, int s)
 {

@@ -1,5 +1,6 @@
 #include "GarageSoak.h"
 
+#include "SoakBoard.h"
 #include "SoakGame.h"
 
 #include "game/data/DBMgr.h"
@@ -39,29 +40,9 @@ std::string Text(Decimal d)
     return out.str();
 }
 
-game::PlayerDate& Player()
-{
-    if (!game::PlayerDate::ins) throw SoakFailure("GarageSoak: the start scene has no PlayerDate");
-    return *game::PlayerDate::ins;
-}
-
-game::MainUI& Garage()
-{
-    game::MainUI* main = game::MainUI::Opened();
-    if (!main) throw SoakFailure("GarageSoak: the garage is not open");
-    return *main;
-}
-
-template <typename T>
-T* OnSlot(const engine::Node& slot)
-{
-    for (std::size_t i = 0; i < slot.ChildCount(); ++i) {
-        engine::Node* child = slot.Child(i);
-        if (child->IsDestroyed()) continue;
-        if (T* item = child->GetComponent<T>()) return item;
-    }
-    return nullptr;
-}
+game::PlayerDate& Player() { return soak::PlayerData("GarageSoak"); }
+game::MainUI& Garage() { return soak::OpenGarage("GarageSoak"); }
+using soak::OnSlot;
 
 const std::string& HeaderText()
 {
