@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-GameProcess::GameProcess(const std::filesystem::path& home, std::vector<std::string> args)
+GameProcess::GameProcess(const std::filesystem::path& home, std::vector<std::string> args, const std::filesystem::path& logFile)
 {
     std::filesystem::create_directories(home);
     int in[2], out[2];
@@ -19,7 +19,9 @@ GameProcess::GameProcess(const std::filesystem::path& home, std::vector<std::str
         dup2(in[0], 0);
         dup2(out[1], 1);
         const int devnull = open("/dev/null", O_WRONLY);
-        if (devnull >= 0 && !std::getenv("DG_E2E_SHOW_LOG")) dup2(devnull, 2);
+        const int log = logFile.empty() ? -1 : open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (log >= 0) dup2(log, 2);
+        else if (devnull >= 0 && !std::getenv("DG_E2E_SHOW_LOG")) dup2(devnull, 2);
         close(in[1]);
         close(out[0]);
         setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
