@@ -6,6 +6,7 @@
 #include "game/app/GameAutomation.h"
 #include "game/app/GameLoop.h"
 #include "game/data/PlayerDate.h"
+#include "game/driving/Autopilot.h"
 
 #include "engine/cloud/LocalCloudStore.h"
 #include "engine/core/UtcClock.h"
@@ -44,6 +45,7 @@ struct FuzzGame::Parts {
     std::unique_ptr<engine::HeadlessPlatform> platform;
     std::unique_ptr<game::GameLoop> loop;
     std::unique_ptr<game::GameAutomation> automation;
+    engine::Node* scene = nullptr;
 };
 
 FuzzGame::FuzzGame(const std::filesystem::path& saveFile, std::unique_ptr<engine::KeyValueStore> store)
@@ -68,7 +70,7 @@ FuzzGame::FuzzGame(const std::filesystem::path& saveFile, std::unique_ptr<engine
     game::InstallGameServices(*parts->world, std::move(services));
     parts->platform = std::make_unique<engine::HeadlessPlatform>();
     parts->loop = std::make_unique<game::GameLoop>(*parts->world, *parts->platform, nullptr);
-    game::LoadStartScene(*parts->world);
+    parts->scene = &game::LoadStartScene(*parts->world);
     parts->automation = std::make_unique<game::GameAutomation>(*parts->world, *parts->loop, *parts->clock, true);
 }
 
@@ -82,6 +84,8 @@ FuzzGame::~FuzzGame()
 }
 
 engine::World& FuzzGame::GetWorld() { return *parts->world; }
+
+void FuzzGame::DriveItself() { parts->scene->CreateChild("Autopilot")->AddComponent<game::Autopilot>(); }
 
 FuzzGame::Json FuzzGame::Send(std::string_view line)
 {

@@ -44,6 +44,10 @@ public:
     // Frames (at most maxFrames) until the screen is open; whether it is.
     bool RunUntilOpen(std::string_view screen, int maxFrames);
 
+    // The autopilot takes the wheel of every race from now on, so races
+    // can be won.
+    void DriveItself();
+
     engine::World& GetWorld();
     const std::filesystem::path& SaveFolder() const { return saveFolder; }
 

@@ -3,7 +3,8 @@
 // snapshot it refuses (JsonError) must leave the store as it was; one it
 // takes must leave the store holding exactly what the snapshot now says,
 // and the game must then be able to use it: a fresh game starts on those
-// values, plays a minute of the garage and a race to its result.
+// values, plays a minute of the garage and a race to its result (the
+// autopilot driving, so that it can be won).
 
 #include "FuzzGame.h"
 #include "FuzzSupport.h"
@@ -93,8 +94,20 @@ void Play(const Values& values)
         game.Send(R"({"cmd":"tap","node":"backBtn"})");
     }
     game.Frames(3600);
+    // A panel the start-up opened (the offline earnings) takes its award
+    // and goes.
+    if (game.IsOpen("OffLineUI")) {
+        game.Send(R"({"cmd":"tap","node":"OffLineUI/getBtn"})");
+        game.Frames(120);
+    }
+    // The autopilot drifts, so the race can be won and the stage move on.
+    game.DriveItself();
     game.Send(R"({"cmd":"tap","node":"beginBtn"})");
-    if (game.RunUntilOpen("GameUI", 600)) game.RunUntilOpen("ResultUI", 3600);
+    if (game.RunUntilOpen("GameUI", 600) && game.RunUntilOpen("ResultUI", 7200)) {
+        game.Send(R"({"cmd":"tap","node":"getBtn"})");
+        game.Send(R"({"cmd":"tap","node":"backBtn"})");
+        game.Frames(60);
+    }
     game.State();
 }
 
