@@ -14,8 +14,9 @@
 // None), or those plus a random subset of the unsynced writes (Survivors::
 // Some), which is what a real disk may keep when its cache is lost.
 //
-// ArmCut(n) cuts the power just before the n-th write or sync event from
-// now, so a test can stop a save at each of its write points in turn.
+// ArmCutAt(n) cuts the power just before event n (writes, syncs and
+// truncates, counted over the layer's life), so a test can stop a save at
+// each of its write points in turn.
 
 #include <cstdint>
 #include <map>
