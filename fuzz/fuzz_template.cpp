@@ -1,6 +1,6 @@
 // Object templates: any text as a template file, loaded with the game's
-// component registry and instantiated in a World that has the game's
-// services, then destroyed again. Loading and building may only fail with
+// component registry and instantiated in a fresh World that has the game's
+// services (one per input, so nothing carries over), then destroyed again. Loading and building may only fail with
 // TemplateError, and a failed build must leave nothing behind.
 
 #include "FuzzSupport.h"
@@ -23,21 +23,16 @@ namespace {
 
 constexpr const char* kFuzzTemplate = "Prefab/Fuzz";
 
-engine::World& GameWorld()
+std::unique_ptr<engine::World> GameWorld()
 {
-    // Built once and never destroyed: libFuzzer leaves by exit(), and the
-    // game's services would outlive the statics they log through.
-    static engine::World* world = [] {
-        auto* w = new engine::World(engine::WorldDef{fuzz::MirroredResourceRoot(), 1, nullptr});
-        game::GameServices services;
-        services.headless = true;
-        services.dataDir = fuzz::ScratchDir() / "save";
-        services.adId = "0b6c3b1e-7d1f-4c55-9a53-3f0e9d2a4c11";
-        services.store = std::make_unique<engine::MemoryKeyValueStore>();
-        game::InstallGameServices(*w, std::move(services));
-        return w;
-    }();
-    return *world;
+    auto world = std::make_unique<engine::World>(engine::WorldDef{fuzz::MirroredResourceRoot(), 1, nullptr});
+    game::GameServices services;
+    services.headless = true;
+    services.dataDir = fuzz::ScratchDir() / "save";
+    services.adId = "0b6c3b1e-7d1f-4c55-9a53-3f0e9d2a4c11";
+    services.store = std::make_unique<engine::MemoryKeyValueStore>();
+    game::InstallGameServices(*world, std::move(services));
+    return world;
 }
 
 } // namespace
@@ -45,19 +40,19 @@ engine::World& GameWorld()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::QuietLogs();
-    (void)GameWorld();
+    (void)fuzz::MirroredResourceRoot();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    engine::World& world = GameWorld();
+    const std::unique_ptr<engine::World> owner = GameWorld();
+    engine::World& world = *owner;
     {
         std::ofstream out(fuzz::MirroredResourceRoot() / "Prefab" / "Fuzz.json", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    // A store of its own per input: the World's one would keep the last
-    // input cached under the same path.
+    // A store of its own: the World's one would keep the input cached.
     engine::TemplateStore store(world);
     game::RegisterComponentTypes(store.Registry());
     engine::Scene& scene = world.GetScene();

@@ -1,6 +1,8 @@
 #include "engine/graphics/ImageCache.h"
 
+#include "engine/graphics/Checkerboard.h"
 #include "engine/graphics/ImageIO.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 
@@ -8,12 +10,17 @@ const Image& ImageCache::Get(std::string_view path)
 {
     const std::string key(path);
     if (auto it = images.find(key); it != images.end()) return *it->second;
-    if (!store.Exists(path, ".png")) throw ResourceError("ImageCache: picture \"" + key + "\" not found under the resource root");
+    const auto file = store.Resolve(path, ".png"); // a path that leaves the root stays an error
     Image image;
     try {
-        image = LoadImageFile(store.Resolve(path, ".png"));
+        image = LoadImageFile(file);
     } catch (const ImageError& e) {
-        throw ResourceError("ImageCache: picture \"" + key + "\": " + e.what());
+        // One lost picture must not cost a screen or a track: say which one,
+        // once, and draw a checkerboard in its place.
+        const bool missing = !store.Exists(path, ".png");
+        log::Warn("ImageCache: picture \"{}\" {}; drawn as a checkerboard", key,
+                  missing ? "not found under the resource root" : std::string("cannot be decoded: ") + e.what());
+        image = Checkerboard(kPlaceholderSize, kPlaceholderSize, key);
     }
     image.name = key;
     return *images.emplace(key, std::make_unique<Image>(std::move(image))).first->second;

@@ -15,9 +15,13 @@ namespace engine {
 
 class ImageCache {
 public:
+    static constexpr int kPlaceholderSize = 64;
+
     explicit ImageCache(const ResourceStore& store) : store(store) {}
 
-    // Throws ResourceError naming the path when there is no such picture.
+    // A picture that is missing or cannot be decoded is logged by name once
+    // and comes back as a checkerboard of kPlaceholderSize pixels square;
+    // only a path the store refuses (absolute, climbing out) throws.
     const Image& Get(std::string_view path);
     bool Has(std::string_view path) const;
     // Adds a picture made in code (font pages, generated art) under a name.

@@ -74,7 +74,7 @@ void ConfigureImage(UiImage& image, ComponentEntry& e)
             e.FailProperty("sprite", ex.what());
         }
     } else if (e.Has("sprite")) {
-        const std::string picture = e.GetResource("sprite", ".png");
+        const std::string picture = e.GetPicturePath("sprite");
         try {
             image.SetSprite(&sprites.Picture(picture));
         } catch (const std::exception& ex) {

@@ -1,9 +1,15 @@
 #include "engine/gui/SpriteAtlas.h"
 
+#include "engine/core/Log.h"
+#include "engine/graphics/Checkerboard.h"
 #include "engine/graphics/ImageIO.h"
 #include "engine/resources/ResourceStore.h"
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -48,6 +54,26 @@ Json Parse(std::string_view path, std::string_view sheet)
     }
 }
 
+// The smallest picture every well-formed sprite rectangle of the sheet fits
+// in; the sheet's own checks still judge each rectangle afterwards.
+std::pair<int, int> Extent(const Json& doc)
+{
+    int w = 1, h = 1;
+    auto list = doc.find("sprites");
+    if (list == doc.end() || !list->is_object()) return {w, h};
+    auto whole = [](const Json& e, const char* key) {
+        auto it = e.find(key);
+        return it != e.end() && it->is_number_integer() ? it->get<long long>() : 0LL;
+    };
+    constexpr long long kLargest = 8192;
+    for (const Json& e : *list) {
+        if (!e.is_object()) continue;
+        w = static_cast<int>(std::clamp(whole(e, "x") + whole(e, "w"), static_cast<long long>(w), kLargest));
+        h = static_cast<int>(std::clamp(whole(e, "y") + whole(e, "h"), static_cast<long long>(h), kLargest));
+    }
+    return {w, h};
+}
+
 } // namespace
 
 std::unique_ptr<SpriteAtlas> SpriteAtlas::Load(const ResourceStore& store, std::string_view path)
@@ -61,7 +87,12 @@ std::unique_ptr<SpriteAtlas> SpriteAtlas::Load(const ResourceStore& store, std::
     try {
         picture = LoadImageFile(file);
     } catch (const ImageError& e) {
-        Fail("SpriteAtlas::Load", path, "picture \"" + imageName + "\": " + e.what());
+        // The sheet is a table and stays strict; its picture is a texture,
+        // and a lost one is drawn as a checkerboard so the game goes on.
+        log::Warn("SpriteAtlas::Load(): atlas \"{}\": picture \"{}\" {}; drawn as a checkerboard", path, imageName,
+                  std::filesystem::is_regular_file(file) ? std::string("cannot be decoded: ") + e.what() : "not found");
+        const auto [w, h] = Extent(doc);
+        picture = Checkerboard(w, h, FolderOf(path) + imageName);
     }
     return FromJson(path, sheet, std::move(picture));
 }

@@ -26,7 +26,8 @@ class ResourceStore;
 class SpriteAtlas {
 public:
     // Throws ResourceError naming the atlas (and the sprite entry) when the
-    // sheet or its picture is missing or malformed.
+    // sheet is missing or malformed. A picture that is missing or cannot be
+    // decoded is logged and replaced by a checkerboard covering the sprites.
     static std::unique_ptr<SpriteAtlas> Load(const ResourceStore& store, std::string_view path);
     // The same from a sheet's text and a picture already in memory.
     static std::unique_ptr<SpriteAtlas> FromJson(std::string_view path, std::string_view sheet, Image picture);

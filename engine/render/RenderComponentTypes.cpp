@@ -358,7 +358,7 @@ void ReadMaterial(ComponentEntry& e, Material& m, bool allowOpaque)
 {
     Read(e, "color", m.color);
     if (e.Has("texture")) {
-        const std::string path = e.GetResource("texture", ".png");
+        const std::string path = e.GetPicturePath("texture");
         try {
             m.texture = &ImagesOf(e.GetWorld()).Get(path);
         } catch (const std::exception& ex) {

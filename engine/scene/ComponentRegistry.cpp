@@ -200,6 +200,17 @@ std::string ComponentEntry::GetResource(std::string_view key, std::string_view e
     return path;
 }
 
+std::string ComponentEntry::GetPicturePath(std::string_view key)
+{
+    std::string path = Get<std::string>(key);
+    try {
+        (void)resources.Resolve(path, ".png");
+    } catch (const ResourceError& e) {
+        FailProperty(key, e.what());
+    }
+    return path;
+}
+
 bool ComponentEntry::NodeRef(std::string_view key, std::function<void(Node&)> assign, bool required)
 {
     if (!Has(key)) {

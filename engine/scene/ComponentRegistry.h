@@ -149,6 +149,10 @@ public:
     // A string property naming a resource ("Texture/Gift/box"); fails unless
     // the resource exists with this extension.
     std::string GetResource(std::string_view key, std::string_view extension);
+    // A string property naming a picture ("Texture/Floor/asphalt"): fails
+    // only for a path the resource store refuses. A picture that is missing
+    // is the picture cache's to report and replace, never a broken template.
+    std::string GetPicturePath(std::string_view key);
 
     // A string property naming another node of the same instance: a path
     // below this node ("Viewport/Content"), "." for this node, or a path

@@ -107,6 +107,15 @@ void CreateDatabase(const std::filesystem::path& path)
         rc = closed;
         cause = sqlite3_errstr(closed);
     }
+    // Closing reports success even when its checkpoint failed (a write error
+    // midway): the set-up then still lies in the -wal file, which the link
+    // below would leave behind, making a save.db that is only half a database.
+    std::filesystem::path log = temporary;
+    log += "-wal";
+    if (rc == SQLITE_OK && ::access(log.c_str(), F_OK) == 0) {
+        rc = SQLITE_IOERR;
+        cause = "the set-up did not reach the file";
+    }
     if (rc != SQLITE_OK) {
         // A first start on a full disk leaves nothing behind.
         for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {

@@ -16,7 +16,7 @@ public:
 
     // Starts `binary --headless --automation` plus args, with its save and
     // cloud folders under home (XDG_DATA_HOME and XDG_CONFIG_HOME point there).
-    // Its log goes to logFile when one is given.
+    // The game's log goes to logFile when one is given, else nowhere.
     GameProcess(const std::filesystem::path& home, std::vector<std::string> args = {},
                 const std::filesystem::path& logFile = {});
     ~GameProcess();

@@ -28,7 +28,8 @@ public:
         picture.pixels.assign(4 * 4 * 4, 200);
         engine::SavePng(picture, atlases / "Good.png");
         test_files::WriteBytes(atlases / "Good.json", R"({"image": "Good.png", "sprites": {"dot": {"x": 0, "y": 0, "w": 2, "h": 2}}})");
-        test_files::WriteBytes(atlases / "Broken.json", R"({"image": "Missing.png", "sprites": {}})");
+        // A sheet whose sprite lacks its place: a broken table, not just a lost picture.
+        test_files::WriteBytes(atlases / "Broken.json", R"({"image": "Good.png", "sprites": {"dot": {"x": 0, "w": 2, "h": 2}}})");
     }
     const std::filesystem::path& Path() const { return folder.path; }
 

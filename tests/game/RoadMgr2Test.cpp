@@ -224,8 +224,8 @@ TEST(RoadMgr2, OneTextureDrawnUniformlyPerTrackCoversEveryFloor)
     engine::Random reference(seed);
     const std::vector<std::string> names{"asphalt", "desert", "snow", "no_such_texture"};
 
-    // A quarter of these builds warn about the missing picture; the capture
-    // checks them, the console need not show them.
+    // The missing picture is warned about once; the capture checks it, the
+    // console need not show it.
     struct QuietConsole {
         QuietConsole() { engine::log::SetConsoleLevel(engine::log::Level::Error); }
         ~QuietConsole() { engine::log::SetConsoleLevel(engine::log::Level::Info); }
@@ -239,10 +239,14 @@ TEST(RoadMgr2, OneTextureDrawnUniformlyPerTrackCoversEveryFloor)
         auto* images = w.world.FindService<engine::ImageCache>();
         ASSERT_NE(images, nullptr);
         const std::string path = "Texture/Floor/" + names[r - 1];
-        const engine::Image* expected = r < 4 ? &images->Get(path) : nullptr;
+        const engine::Image* expected = &images->Get(path);
         for (const engine::Node* floor : road.floorList) EXPECT_EQ(Surface(*floor).material.texture, expected) << floor->Name();
-        // A texture that does not load leaves the floors bare, and says so.
-        EXPECT_EQ(log.Contains(path), r == 4) << build;
+        // A texture that does not load is drawn as the checkerboard, and the
+        // first track that asks for it says so.
+        if (r == 4) {
+            EXPECT_EQ(expected->width, engine::ImageCache::kPlaceholderSize);
+        }
+        EXPECT_EQ(log.Contains(path), r == 4 && seen[4] == 1) << build;
         road.ClearFloor();
     }
     for (std::size_t r = 1; r < seen.size(); ++r) EXPECT_GT(seen[r], 25) << names[r - 1];

@@ -3,14 +3,18 @@
 // wheel, every stage with every car in turn, a save after each), then H
 // hours of the idle garage on a save far into the game, then the gold
 // pushed to the largest decimal, saved and reloaded after an absence.
-// Memory is sampled after a warm-up and at the end of each part; the heap
-// in use must not grow by more than the bound.
+// Memory, open files, threads and the save file with its log are sampled
+// after a warm-up and at the end of each part, and the frame time over each
+// stretch between: the heap in use must not grow by more than its bound,
+// open files and threads not at all, the save file by no more than its bound,
+// the log never past its size, and the frame time must not drift up.
 //
 // Exit status: 0 when everything held, 1 when a race did not start or end,
-// the gold check failed or the heap grew past the bound, 2 for bad options.
+// the gold check failed or a resource grew past its bound, 2 for bad options.
 
 #include "GarageSoak.h"
 #include "MemoryProbe.h"
+#include "ResourceProbe.h"
 #include "RaceSoak.h"
 #include "SoakAdNetwork.h"
 #include "SoakGame.h"
@@ -31,6 +35,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -76,6 +81,19 @@ struct Phase {
     // Rewarded videos watched, and ad objects the game held at the end.
     int videos = 0;
     int liveAds = 0;
+    std::optional<soak::ResourceSample> warmResources;
+    std::optional<soak::ResourceSample> endResources;
+    std::int64_t logPeakBytes = 0;
+    // Wall milliseconds per frame over each stretch after the warm-up.
+    std::vector<double> frameMs;
+
+    void Watch(const soak::ResourceSample& r) { logPeakBytes = std::max(logPeakBytes, r.logBytes); }
+    // The last stretch's frame time over the first's.
+    std::optional<double> FrameDrift() const
+    {
+        if (frameMs.size() < 2 || frameMs.front() <= 0) return std::nullopt;
+        return frameMs.back() / frameMs.front();
+    }
 
     std::optional<std::int64_t> HeapGrowth() const
     {
@@ -130,11 +148,27 @@ int main(int argc, char** argv)
     // bytes per race over the 9800 measured races of a full run, crosses
     // 2 MiB. A short run catches only gross leaks.
     double maxGrowthKiB = 2048;
+    // The save holds a fixed set of keys, so once warm its file stays the
+    // size it is, give or take a page the free list has not reused yet.
+    double maxSaveGrowthKiB = 64;
+    // The log is checkpointed at 1000 pages of 4 KiB (each with a 24-byte
+    // frame header): it may fill up to that, never past it.
+    double maxLogKiB = 4096;
+    // Stretches run the same mix of stages and cars, so their frame times
+    // match on a quiet machine; twice the first is a slowdown (0: only report).
+    double maxFrameDrift = 2.0;
     std::string resourceDir = DG_RES_DIR;
     app.add_option("--races", races, "Races back to back (default 10000)")->check(CLI::NonNegativeNumber);
     app.add_option("--garage-hours", garageHours, "Simulated hours of the idle garage (default 24)")->check(CLI::NonNegativeNumber);
     app.add_option("--seed", seed, "Seed of the game's random numbers (default 1)");
     app.add_option("--max-heap-growth-kib", maxGrowthKiB, "Largest heap growth after the warm-up, per part (default 2048)")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--max-save-growth-kib", maxSaveGrowthKiB, "Largest growth of save.db after the warm-up, per part (default 64)")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--max-log-kib", maxLogKiB, "Largest size of the save's write-ahead log at any sample (default 4096)")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--max-frame-drift", maxFrameDrift,
+                   "Largest ratio of the last stretch's frame time to the first's (default 2; 0 only reports it)")
         ->check(CLI::NonNegativeNumber);
     app.add_option("--res-dir", resourceDir, "Folder of the game's resources")->check(CLI::ExistingDirectory);
     CLI11_PARSE(app, argc, argv);
@@ -156,7 +190,8 @@ int main(int argc, char** argv)
         Scratch scratch;
         std::int64_t now = kStartSeconds;
         if (races > 0) {
-            soak::SoakGame game({resourceDir, scratch.path / "races" / "data", scratch.path / "races" / "cloud", now, seed});
+            const std::filesystem::path raceData = scratch.path / "races" / "data";
+            soak::SoakGame game({resourceDir, raceData, scratch.path / "races" / "cloud", now, seed});
             game.WaitForStartUp();
             soak::RaceSoak soak(game);
             soak.Prepare();
@@ -168,10 +203,23 @@ int main(int argc, char** argv)
             const int report = std::max(races / 20, 1);
             const std::int64_t frame0 = game.Frames();
             const auto t0 = Clock::now();
+            auto stretchStart = t0;
+            std::int64_t stretchFrames = 0;
             for (int i = 0; i < races; ++i) {
-                if (i == warmUp) racePhase.warm = soak::SampleMemory();
+                if (i == warmUp) {
+                    racePhase.warm = soak::SampleMemory();
+                    racePhase.warmResources = soak::SampleResources(raceData);
+                    stretchStart = Clock::now();
+                    stretchFrames = game.Frames();
+                }
                 soak.Race(soak.StageOf(i), soak.CarOf(i), soak::RaceSoak::FallsOf(i));
                 if ((i + 1) % report == 0 || i + 1 == races) {
+                    racePhase.Watch(soak::SampleResources(raceData));
+                    if (i >= warmUp && game.Frames() > stretchFrames) {
+                        racePhase.frameMs.push_back(1000 * Since(stretchStart) / static_cast<double>(game.Frames() - stretchFrames));
+                        stretchStart = Clock::now();
+                        stretchFrames = game.Frames();
+                    }
                     const soak::RaceTally& t = soak.Tally();
                     Progress("races", i + 1, races, soak::SampleMemory(),
                              std::to_string(t.wins) + " won, " + std::to_string(t.losses) + " lost, " + std::to_string(t.revived) +
@@ -179,7 +227,10 @@ int main(int argc, char** argv)
                 }
             }
             racePhase.end = soak::SampleMemory();
+            racePhase.endResources = soak::SampleResources(raceData);
+            racePhase.Watch(*racePhase.endResources);
             if (!racePhase.warm) racePhase.warm = racePhase.end;
+            if (!racePhase.warmResources) racePhase.warmResources = racePhase.endResources;
             racePhase.wallSeconds = Since(t0);
             racePhase.frames = game.Frames() - frame0;
             racePhase.simulatedSeconds = static_cast<double>(racePhase.frames) / 60.0;
@@ -205,18 +256,26 @@ int main(int argc, char** argv)
             const auto t0 = Clock::now();
             soak.Run(warmUp);
             garagePhase.warm = soak::SampleMemory();
+            garagePhase.warmResources = soak::SampleResources(garageData);
             garagePhase.measured = (total - warmUp) / 3600;
             double done = warmUp;
             while (done < total) {
                 const double chunk = std::min(3600.0, total - done);
+                const auto stretchStart = Clock::now();
+                const std::int64_t stretchFrames = game.Frames();
                 soak.Run(chunk);
                 done += chunk;
+                garagePhase.Watch(soak::SampleResources(garageData));
+                if (game.Frames() > stretchFrames)
+                    garagePhase.frameMs.push_back(1000 * Since(stretchStart) / static_cast<double>(game.Frames() - stretchFrames));
                 const soak::GarageTally& t = soak.Tally();
                 Progress("garage", done / 3600, garageHours, soak::SampleMemory(),
                          std::to_string(t.incomeTicks) + " ticks, " + std::to_string(t.giftsOpened) + " gifts, " +
                              std::to_string(static_cast<int>(Since(t0))) + " s");
             }
             garagePhase.end = soak::SampleMemory();
+            garagePhase.endResources = soak::SampleResources(garageData);
+            garagePhase.Watch(*garagePhase.endResources);
             garagePhase.wallSeconds = Since(t0);
             goldAfterHours = game::FuncExtend::GetFormatCoin(game::PlayerDate::ins->Gold(), 2);
             garagePhase.frames = game.Frames() - frame0;
@@ -275,6 +334,23 @@ int main(int argc, char** argv)
     };
     Row("heap growth per 1000 races / h", Figure(per(growth(racePhase), racePhase.measured / 1000), "%.1f"),
         Figure(per(growth(garagePhase), garagePhase.measured), "%.2f"));
+    const auto resources = [](const Phase& p, auto field, double scale = 1) {
+        if (!p.warmResources || !p.endResources) return std::string("-");
+        return Figure(static_cast<double>((*p.warmResources).*field) / scale) + " / " +
+               Figure(static_cast<double>((*p.endResources).*field) / scale);
+    };
+    Row("open files warm / end", resources(racePhase, &soak::ResourceSample::openFiles),
+        resources(garagePhase, &soak::ResourceSample::openFiles));
+    Row("threads warm / end", resources(racePhase, &soak::ResourceSample::threads), resources(garagePhase, &soak::ResourceSample::threads));
+    Row("save.db warm / end (KiB)", resources(racePhase, &soak::ResourceSample::saveBytes, 1024),
+        resources(garagePhase, &soak::ResourceSample::saveBytes, 1024));
+    Row("log peak (KiB)", Figure(KiB(racePhase.logPeakBytes)), Figure(KiB(garagePhase.logPeakBytes)));
+    const auto frameMs = [](const Phase& p) {
+        if (p.frameMs.empty()) return std::string("-");
+        return Figure(p.frameMs.front(), "%.3f") + " / " + Figure(p.frameMs.back(), "%.3f");
+    };
+    Row("ms per frame first / last", frameMs(racePhase), frameMs(garagePhase));
+    Row("frame time drift (x)", Figure(racePhase.FrameDrift(), "%.2f"), Figure(garagePhase.FrameDrift(), "%.2f"));
     Row("gold after the hours", "", goldAfterHours);
     std::printf("  %-30s %s\n", "gold at end", goldAtEnd.c_str());
 
@@ -289,6 +365,27 @@ int main(int argc, char** argv)
                 break;
             }
         }
+    }
+    for (const auto& [name, phase] : {std::pair<const char*, const Phase*>{"races", &racePhase}, {"garage", &garagePhase}}) {
+        if (!failure.empty()) break;
+        if (!phase->warmResources || !phase->endResources) continue;
+        const soak::ResourceSample& warm = *phase->warmResources;
+        const soak::ResourceSample& end = *phase->endResources;
+        char buf[200] = "";
+        if (end.openFiles > warm.openFiles)
+            std::snprintf(buf, sizeof buf, "open file descriptors grew from %d to %d during the %s", warm.openFiles, end.openFiles, name);
+        else if (end.threads > warm.threads)
+            std::snprintf(buf, sizeof buf, "threads grew from %d to %d during the %s", warm.threads, end.threads, name);
+        else if (KiB(end.saveBytes - warm.saveBytes) > maxSaveGrowthKiB)
+            std::snprintf(buf, sizeof buf, "save.db grew from %.0f to %.0f KiB during the %s (bound %.0f KiB)", KiB(warm.saveBytes),
+                          KiB(end.saveBytes), name, maxSaveGrowthKiB);
+        else if (KiB(phase->logPeakBytes) > maxLogKiB)
+            std::snprintf(buf, sizeof buf, "the save's log reached %.0f KiB during the %s (bound %.0f KiB)", KiB(phase->logPeakBytes), name,
+                          maxLogKiB);
+        else if (const auto drift = phase->FrameDrift(); maxFrameDrift > 0 && drift && *drift > maxFrameDrift)
+            std::snprintf(buf, sizeof buf, "frames took %.2fx as long at the end of the %s as after the warm-up (bound %.2fx)", *drift,
+                          name, maxFrameDrift);
+        failure = buf;
     }
     if (!failure.empty()) {
         std::fprintf(stderr, "drift-garage-soak: FAILED: %s\n", failure.c_str());

@@ -105,7 +105,7 @@ TEST_F(GuiComponentTypesTest, BrokenPropertiesNameTheirPlace)
     } cases[] = {
         {R"({"type": "Image", "imageType": "Tiled"})", "property \"imageType\""},
         {R"({"type": "Image", "atlas": "Texture/Atlas/Car", "sprite": "icon_none"})", "has no sprite \"icon_none\""},
-        {R"({"type": "Image", "sprite": "Texture/Gift/none"})", "property \"sprite\""},
+        {R"({"type": "Image", "sprite": "../Gift/none"})", "property \"sprite\": ResourceStore: resource path \"../Gift/none\" leaves"},
         {R"({"type": "Text", "fontSize": 0})", "property \"fontSize\": must be at least 1"},
         {R"({"type": "Text", "colour": [1, 1, 1]})", "unknown property \"colour\""},
         {R"({"type": "Button", "targetGraphic": "."})", "has no Image or Text"},

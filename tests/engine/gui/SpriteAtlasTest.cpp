@@ -1,3 +1,5 @@
+#include "engine/core/Log.h"
+#include "engine/graphics/Checkerboard.h"
 #include "engine/graphics/ImageIO.h"
 #include "engine/gui/SpriteAtlas.h"
 #include "engine/gui/SpriteStore.h"
@@ -60,9 +62,17 @@ TEST(SpriteAtlasTest, LoadsSpritesFromASheetBesideItsPicture)
     // A whole picture serves as a sprite too.
     EXPECT_EQ(sprites.Picture("Texture/Atlas/Car").w, 256);
 
-    std::ofstream(root / "Texture/Atlas/Lost.json") << R"({"image": "Lost.png", "sprites": {}})";
-    EXPECT_NE(Message([&] { SpriteAtlas::Load(store, "Texture/Atlas/Lost"); }).find("atlas \"Texture/Atlas/Lost\": picture \"Lost.png\""),
-              std::string::npos);
+    // A lost picture is drawn as a checkerboard big enough for every sprite
+    // of the sheet, and named in the log; a lost sheet stays an error.
+    std::ofstream(root / "Texture/Atlas/Lost.json") << R"({"image": "Lost.png", "sprites": {
+        "a": {"x": 8, "y": 0, "w": 24, "h": 16}, "b": {"x": 0, "y": 4, "w": 4, "h": 36}}})";
+    engine::log::Capture log;
+    const auto lost = SpriteAtlas::Load(store, "Texture/Atlas/Lost");
+    EXPECT_TRUE(log.Contains("atlas \"Texture/Atlas/Lost\": picture \"Lost.png\" not found; drawn as a checkerboard"));
+    EXPECT_EQ(lost->Picture().width, 32);
+    EXPECT_EQ(lost->Picture().height, 40);
+    EXPECT_EQ(lost->Picture().pixels, engine::Checkerboard(32, 40, "").pixels);
+    EXPECT_EQ(lost->Get("b").image, &lost->Picture());
     EXPECT_THROW(SpriteAtlas::Load(store, "Texture/Atlas/Nothing"), ResourceError);
 }
 

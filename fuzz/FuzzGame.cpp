@@ -1,0 +1,169 @@
+#include "FuzzGame.h"
+
+#include "FuzzSupport.h"
+
+#include "game/app/GameApp.h"
+#include "game/app/GameAutomation.h"
+#include "game/app/GameLoop.h"
+#include "game/data/PlayerDate.h"
+#include "game/driving/Autopilot.h"
+
+#include "engine/cloud/LocalCloudStore.h"
+#include "engine/core/UtcClock.h"
+#include "engine/platform/HeadlessPlatform.h"
+#include "engine/render/Renderer.h"
+#include "engine/storage/KeyValueStore.h"
+#include "engine/storage/SqliteKeyValueStore.h"
+#include "engine/world/World.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace fuzz {
+
+namespace {
+
+constexpr std::int64_t kNowSeconds = 1'700'000'000;
+
+std::filesystem::path FreshFolder()
+{
+    static std::atomic<unsigned> next{0};
+    auto path = ScratchDir() / ("game-" + std::to_string(next++));
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+    return path;
+}
+
+} // namespace
+
+struct FuzzGame::Parts {
+    engine::OffsetUtcClock* clock = nullptr;
+    std::unique_ptr<engine::World> world;
+    std::unique_ptr<engine::HeadlessPlatform> platform;
+    std::unique_ptr<game::GameLoop> loop;
+    std::unique_ptr<game::GameAutomation> automation;
+    engine::Node* scene = nullptr;
+};
+
+FuzzGame::FuzzGame(const std::filesystem::path& saveFile, std::unique_ptr<engine::KeyValueStore> store)
+    : folder(FreshFolder()), saveFolder(folder / "save"), parts(std::make_unique<Parts>())
+{
+    std::filesystem::create_directories(saveFolder);
+    if (!saveFile.empty()) std::filesystem::copy_file(saveFile, saveFolder / engine::SqliteKeyValueStore::fileName);
+    auto clock = std::make_unique<engine::OffsetUtcClock>(
+        std::make_unique<engine::ManualUtcClock>(kNowSeconds * engine::kTicksPerSecond));
+    parts->clock = clock.get();
+    engine::WorldDef def;
+    def.resourceRoot = DG_RES_DIR;
+    def.seed = 7;
+    def.utcClock = std::move(clock);
+    parts->world = std::make_unique<engine::World>(std::move(def));
+    game::GameServices services;
+    services.headless = true;
+    services.dataDir = saveFolder;
+    services.adId = "0b6c3b1e-7d1f-4c55-9a53-3f0e9d2a4c11";
+    services.store = std::move(store);
+    services.cloud = std::make_unique<engine::LocalCloudStore>(engine::LocalCloudStoreDef{folder / "cloud"}, parts->world->MainQueue());
+    game::InstallGameServices(*parts->world, std::move(services));
+    parts->platform = std::make_unique<engine::HeadlessPlatform>();
+    parts->loop = std::make_unique<game::GameLoop>(*parts->world, *parts->platform, nullptr);
+    parts->scene = &game::LoadStartScene(*parts->world);
+    parts->automation = std::make_unique<game::GameAutomation>(*parts->world, *parts->loop, *parts->clock, true);
+}
+
+FuzzGame::~FuzzGame()
+{
+    // The player's quit: the game saves, then the World goes.
+    parts->world->App().NotifyQuit();
+    parts.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+engine::World& FuzzGame::GetWorld() { return *parts->world; }
+
+void FuzzGame::DriveItself() { parts->scene->CreateChild("Autopilot")->AddComponent<game::Autopilot>(); }
+
+FuzzGame::Json FuzzGame::Send(std::string_view line)
+{
+    const std::string reply = parts->automation->Handle(line);
+    Json parsed = Json::parse(reply, nullptr, false);
+    if (!parsed.is_object() || !parsed.contains("ok") || !parsed["ok"].is_boolean() || reply.find('\n') != std::string::npos) {
+        std::fprintf(stderr, "reply is not one JSON object with \"ok\": %s\n", reply.c_str());
+        std::abort();
+    }
+    return parsed;
+}
+
+bool FuzzGame::IsOpen(std::string_view screen)
+{
+    const Json state = State();
+    if (!state.contains("screens")) return false;
+    for (const auto& s : state["screens"])
+        if (s.is_string() && s.get<std::string>() == screen) return true;
+    return false;
+}
+
+void FuzzGame::Frames(int n) { Send(R"({"cmd":"frames","n":)" + std::to_string(n) + "}"); }
+
+bool FuzzGame::WaitForStartUp()
+{
+    // The embedded cloud store answers from its worker: wait in real time
+    // too, a few seconds at most.
+    for (int i = 0; i < 2000; ++i) {
+        const Json state = State();
+        const bool init = state.contains("db") && state["db"].value("isInit", false);
+        if (init && (IsOpen("MainUI") || IsOpen("GameUI"))) return true;
+        Frames(2);
+        if (!init) std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return false;
+}
+
+bool FuzzGame::RunUntilOpen(std::string_view screen, int maxFrames)
+{
+    for (int done = 0; done < maxFrames; done += 30) {
+        if (IsOpen(screen)) return true;
+        Frames(30);
+    }
+    return IsOpen(screen);
+}
+
+const std::filesystem::path& FullBoardSave()
+{
+    static const std::filesystem::path file = [] {
+        const auto folder = ScratchDir() / "seed-full-board";
+        {
+            engine::SqliteKeyValueStore store(folder);
+            game::PlayerDate::SlotList slots;
+            // Levels 7, 7, 6, 6, ... 2, 2: every neighbouring pair merges.
+            for (std::size_t s = 0; s < slots.size(); ++s) slots[s] = std::to_string(7 - static_cast<int>(s / 2));
+            store.SetString("UserId", std::to_string(kNowSeconds - 86400 * 30));
+            store.SetFloat("Gold", 5e5f);
+            store.SetFloat("Diamond", 300.0f);
+            store.SetFloat("VideoGetGold", 0.0f);
+            store.SetInt("UnlockCarLevel", 8);
+            store.SetString("PosCarId", game::PlayerDate::JoinPosCarId(slots));
+            store.SetInt("RoadId", 12);
+            store.SetString("CarModelId", "7");
+            store.SetInt("RanBuyCarId", 1);
+            store.SetInt("CarAllLevel", 400);
+            store.SetString("LastOutTime", std::to_string(kNowSeconds));
+            store.SetInt("PhyNum", 30);
+            store.SetFloat("SpeedDoubleSeconds", 0.0f);
+            store.SetFloat("SpeedThreeSecods", 0.0f);
+            store.SetInt("SpeedIsAllDay", 0);
+            store.SetFloat("OffLineGetGold", 0.0f);
+            store.SetInt("CarPosUnlockLevel", 8);
+            store.SetInt("IsFirstIn", 1);
+            store.Commit();
+        }
+        return folder / engine::SqliteKeyValueStore::fileName;
+    }();
+    return file;
+}
+
+} // namespace fuzz
