@@ -435,3 +435,43 @@ TEST(RaceEndToEnd, TheShippedFirstStageCanBeDrivenToTheWin)
     EXPECT_EQ(race.TextOf(UIType::ResultUI, "Text2"), "Win");
     EXPECT_EQ(race.player.Diamond(), engine::Decimal(game::CfgMgr::Ins().GetCfg("road_new")["2"]["reward"].AsInt()));
 }
+
+// Bullet puts a body to sleep after two seconds at rest. A car that waited on
+// a result screen that long must start the next race like a fresh one: its
+// start floor already under it and not counted, and the road's edge still
+// taking it into the air.
+TEST(RaceEndToEnd, TheNextRaceIsTheSameWhateverTheWaitOnTheResultScreen)
+{
+    struct Case {
+        int stage;
+        float wait;
+    };
+    for (const Case c : {Case{2, 0}, Case{2, 3}, Case{4, 0}, Case{4, 3}, Case{4, 8}}) {
+        SCOPED_TRACE("stage " + std::to_string(c.stage) + ", " + std::to_string(c.wait) + " s on the result screen");
+        RaceWorld race(RaceWorldDef{.roadId = c.stage});
+        std::vector<std::string> ends;
+        for (int round = 0; round < 2; ++round) {
+            race.player.SetRoadId(c.stage);
+            race.StartRaceAndGo();
+            race.Seconds(0.2f);
+            EXPECT_EQ(Progress(race), "0%") << "round " << round << ": the start floor is not progress";
+            bool flew = false;
+            ASSERT_TRUE(race.RunUntil(
+                [&] {
+                    flew = flew || race.gameMgr.player->m_eState == CarState::Fly;
+                    return race.IsOpen(UIType::ResultUI);
+                },
+                20));
+            ends.push_back(Progress(race));
+            // Off the corner the car is in the air before it falls.
+            if (c.stage == 4) {
+                EXPECT_TRUE(flew) << "round " << round;
+            }
+            race.Seconds(c.wait);
+            race.Click(UIType::ResultUI, "backBtn");
+            race.Step();
+        }
+        EXPECT_EQ(ends[0], c.stage == 2 ? "100%" : "33%");
+        EXPECT_EQ(ends[1], ends[0]);
+    }
+}
