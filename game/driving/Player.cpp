@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <any>
 #include <cmath>
+#include <optional>
 
 namespace game {
 namespace {
@@ -290,7 +291,12 @@ void Player::EnterDieState()
         // Back onto the middle of the floor touched last, at that floor's
         // height: floors after a ramp stand higher than the start.
         node.SetPosition({p.x - kRespawnOffset, p.y, p.z - kRespawnOffset});
-        if (o.Name().empty())
+        // Facing the way the track leaves that floor: a corner's way out,
+        // not the way in that its name's "_R" would give.
+        const std::optional<bool> right = RoadMgr2::Ins().LeavesRightRunning(o);
+        if (right)
+            node.SetEulerAngles(*right ? engine::Vec3{0, 180, 0} : engine::Vec3{0, 270, 0});
+        else if (o.Name().empty())
             node.SetEulerAngles(oriQua);
         else
             node.SetEulerAngles(Contains(o.Name(), "_R") ? engine::Vec3{0, 180, 0} : engine::Vec3{0, 270, 0});

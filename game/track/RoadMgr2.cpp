@@ -13,6 +13,8 @@
 #include "engine/scene/TemplateStore.h"
 #include "engine/world/World.h"
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace game {
@@ -212,6 +214,20 @@ void RoadMgr2::ClearFloor()
 }
 
 int RoadMgr2::GetFloorNumTotal() const { return static_cast<int>(floorList.size()) - 3; }
+
+std::optional<bool> RoadMgr2::LeavesRightRunning(const engine::Node& floor) const
+{
+    const auto it = std::find(floorList.begin(), floorList.end(), &floor);
+    if (it == floorList.end()) return std::nullopt;
+    // Floors are laid one after the other along -z or -x, so the step to
+    // the next one is the way out (the end floor's sideways shift is half a
+    // step); the last floor carries on the way it was reached.
+    const bool last = std::next(it) == floorList.end();
+    if (last && it == floorList.begin()) return true;
+    const engine::Vec3 from = last ? (*std::prev(it))->Position() : floor.Position();
+    const engine::Vec3 to = last ? floor.Position() : (*std::next(it))->Position();
+    return from.z - to.z >= from.x - to.x;
+}
 
 void RoadMgr2::PlayeFireWorkParticle()
 {

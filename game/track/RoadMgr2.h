@@ -22,6 +22,7 @@
 #include "engine/core/Math.h"
 #include "game/data/SingleTon.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,11 @@ public:
     void ClearFloor();
     // Floors between the lead-in and the end floor: the race's 100 %.
     int GetFloorNumTotal() const;
+    // The way the track runs on from a floor of the current track: true
+    // along -z (right-running), false along -x. A corner leads out in the
+    // direction it turns to; the end floor keeps the direction it was laid
+    // in. Empty for a node that is not a floor of this track.
+    std::optional<bool> LeavesRightRunning(const engine::Node& floor) const;
     // Restarts the end floor's "FireWork" effect; nothing when it has none.
     void PlayeFireWorkParticle();
 

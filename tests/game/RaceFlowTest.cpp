@@ -25,6 +25,7 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -355,11 +356,13 @@ TEST(RaceEndToEnd, AFallPastHalfwayOffersOneReviveAndTheSecondFallEndsTheRace)
     race.Step();
     EXPECT_EQ(race.TextOf(UIType::GameUI, "tipText"), "3");
     ASSERT_TRUE(race.RunUntil([&] { return race.gameMgr.player->m_eState == CarState::Move; }, 5));
-    // On from the corner, facing down the right-running track again.
-    ExpectNear(race.gameMgr.player->GetNode().Forward(), {0, 0, -1}, "respawn heading");
+    // On from the corner, facing the way it leads out: the left-running floor after it.
+    ExpectNear(race.gameMgr.player->GetNode().Forward(), {-1, 0, 0}, "respawn heading");
     EXPECT_EQ(race.gameMgr.player->roadLists, touched);
     EXPECT_EQ(Progress(race), "67%");
 
+    // A drift back towards -z takes it off the side of the left-running floor.
+    race.gameMgr.player->OnUp();
     ASSERT_TRUE(race.RunUntil([&] { return race.IsOpen(UIType::ResultUI); }, 15)) << "the second fall ended nothing";
     EXPECT_FALSE(race.IsOpen(UIType::ReviveUI));
     EXPECT_EQ(race.TextOf(UIType::ResultUI, "Text2"), "Failed");
@@ -474,4 +477,44 @@ TEST(RaceEndToEnd, TheNextRaceIsTheSameWhateverTheWaitOnTheResultScreen)
         EXPECT_EQ(ends[0], c.stage == 2 ? "100%" : "33%");
         EXPECT_EQ(ends[1], ends[0]);
     }
+}
+
+// Set back on any floor of a shipped track, the car faces the way the track
+// runs on from that floor, and drives on along it. The expected way is worked
+// out from the floor names in laying order: a corner turns the track.
+TEST(RaceEndToEnd, ARespawnOnEveryKindOfFloorFacesTheWayTheTrackRunsOn)
+{
+    RaceWorld race(RaceWorldDef{.resourceRoot = DG_RES_DIR, .roadId = 80});
+    race.StartRaceAndGo();
+    game::Player& car = *race.gameMgr.player;
+    const std::vector<Node*> floors = game::RoadMgr2::Ins().floorList;
+    std::set<std::string> kinds;
+    bool right = true;
+    race.gameMgr.isPlay = false;
+    for (std::size_t i = 0; i + 1 < floors.size(); ++i) {
+        Node& floor = *floors[i];
+        const std::string& name = floor.Name();
+        kinds.insert(name);
+        if (name == "road_turn_R") right = false;
+        if (name == "road_turn_L") right = true;
+        SCOPED_TRACE("floor " + std::to_string(i) + " " + name);
+
+        car.m_eState = CarState::Invalid;
+        car.roadLists = {&floor};
+        car.GetNode().SetPosition({0, -10, 0});
+        ASSERT_TRUE(race.RunUntil([&] { return car.m_eState == CarState::Die; }, 1.5f));
+        ExpectNear(car.GetNode().Forward(), right ? Vec3{0, 0, -1} : Vec3{-1, 0, 0}, "heading");
+
+        // Driving on from there keeps it on the track.
+        race.gameMgr.isPlay = true;
+        race.gameMgr.isRevive = true;
+        car.StartPlay();
+        race.Seconds(0.5f);
+        EXPECT_GT(car.GetNode().Position().y, floor.Position().y - 0.5f) << "fell off after the respawn";
+        EXPECT_NE(car.m_eState, CarState::Die);
+        race.gameMgr.isPlay = false;
+    }
+    for (const char* kind : {"road_1_R", "road_1_L", "road_turn_R", "road_turn_L", "road_1_up_R", "road_2_R", "road_2_L",
+                             "road_3_R", "road_3_L"})
+        EXPECT_TRUE(kinds.count(kind)) << "stage 80 has no " << kind;
 }
