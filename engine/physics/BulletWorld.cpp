@@ -12,6 +12,7 @@
 #include "engine/scene/Scene.h"
 
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
 #include <chrono>
@@ -342,6 +343,37 @@ void BulletWorld::SetLayersCollide(int a, int b, bool collide)
         RemoveFromWorld(*body);
         AddToWorld(*body);
     }
+}
+
+// --- queries ----------------------------------------------------------------
+
+std::optional<RaycastHit> BulletWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, int layer) const
+{
+    // The closest hit among the solid bodies of one layer.
+    struct Closest : btCollisionWorld::ClosestRayResultCallback {
+        Closest(const btVector3& from, const btVector3& to, int l) : ClosestRayResultCallback(from, to), layer(l) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override
+        {
+            const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            const auto* b = static_cast<const Body*>(o->getUserPointer());
+            return b && b->alive && !b->trigger && b->layer == layer;
+        }
+        int layer;
+    };
+    const btVector3 from = ToBt(origin);
+    const btVector3 to = ToBt(origin + direction * maxDistance);
+    Closest hit(from, to, layer);
+    // The subsimplex cast Bullet uses by default for convex shapes stops up
+    // to a few centimetres short of or past a sloped face.
+    hit.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    dynamics->rayTest(from, to, hit);
+    if (!hit.hasHit()) return std::nullopt;
+    RaycastHit out;
+    out.point = FromBt(hit.m_hitPointWorld);
+    out.normal = FromBt(hit.m_hitNormalWorld.normalized());
+    out.distance = hit.m_closestHitFraction * maxDistance;
+    if (const auto* b = static_cast<const Body*>(hit.m_collisionObject->getUserPointer())) out.node = b->node;
+    return out;
 }
 
 // --- the frame --------------------------------------------------------------

@@ -7,9 +7,11 @@
 #include "engine/physics/ContactTracker.h"
 #include "engine/physics/PairRules.h"
 #include "engine/physics/PhysicsBody.h"
+#include "engine/physics/PhysicsWorld.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -67,6 +69,8 @@ public:
     void SetGravity(Vec3 value);
     bool LayersCollide(int a, int b) const { return rules.LayersCollide(a, b); }
     void SetLayersCollide(int a, int b, bool collide);
+
+    std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance, int layer) const;
 
     std::size_t BodyCount() const { return bodies.size(); }
     // Registered components, for the owner to let go of them.

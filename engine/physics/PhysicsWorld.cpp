@@ -58,6 +58,12 @@ void PhysicsWorld::SetGravity(Vec3 value) { impl->SetGravity(value); }
 void PhysicsWorld::SetLayersCollide(int a, int b, bool collide) { impl->SetLayersCollide(a, b, collide); }
 bool PhysicsWorld::LayersCollide(int a, int b) const { return impl->LayersCollide(a, b); }
 
+std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, int layer)
+{
+    impl->Flush();
+    return impl->Raycast(origin, direction, maxDistance, layer);
+}
+
 std::size_t PhysicsWorld::BodyCount() const
 {
     impl->Flush();

@@ -518,3 +518,41 @@ TEST(RaceEndToEnd, ARespawnOnEveryKindOfFloorFacesTheWayTheTrackRunsOn)
                              "road_3_R", "road_3_L"})
         EXPECT_TRUE(kinds.count(kind)) << "stage 80 has no " << kind;
 }
+
+// Stage 11 climbs a ramp right after the lead-in: 2.5 up over one cell along
+// -z. Every car climbs it nose up, never below the slope's surface, and
+// drives on level on the higher floors.
+TEST(RaceEndToEnd, CarsClimbARampNoseUpAndNeverSinkIntoIt)
+{
+    for (const char* carId : {"1", "15", "30"}) {
+        SCOPED_TRACE(std::string("car ") + carId);
+        RaceWorld race(RaceWorldDef{.resourceRoot = DG_RES_DIR, .roadId = 11, .carModelId = carId});
+        race.StartRaceAndGo();
+        const Node* ramp = nullptr;
+        for (Node* floor : game::RoadMgr2::Ins().floorList)
+            if (floor->Name() == "road_1_up_R") {
+                ramp = floor;
+                break;
+            }
+        ASSERT_NE(ramp, nullptr);
+        const Vec3 o = ramp->Position();
+        Node& car = race.gameMgr.player->GetNode();
+        float lowest = 1e9f, steepest = 0, highest = -1e9f;
+        ASSERT_TRUE(race.RunUntil(
+            [&] {
+                const Vec3 at = car.Position();
+                if (at.z <= o.z && at.z >= o.z - 10) {
+                    lowest = std::min(lowest, at.y - (o.y + 0.25f * (o.z - at.z)));
+                    steepest = std::max(steepest, car.Forward().y);
+                }
+                if (at.z < o.z - 10) highest = std::max(highest, at.y);
+                return at.z < o.z - 25;
+            },
+            10));
+        EXPECT_GE(lowest, -0.02f) << "sank into the ramp";
+        EXPECT_NEAR(steepest, std::sin(std::atan(0.25f)), 0.02f) << "pitched to the ramp's slope";
+        EXPECT_NEAR(car.Position().y, o.y + 2.5f, 0.05f) << "on the higher floors";
+        EXPECT_LT(highest, o.y + 2.5f + 0.05f) << "rolled over the top, no hop";
+        EXPECT_NEAR(car.Forward().y, 0, 1e-3f) << "level again";
+    }
+}

@@ -252,3 +252,54 @@ TEST(PhysicsWorldInstall, TakesInComponentsEnabledBefore)
     for (int i = 0; i < 120; ++i) world.Step(1.0f / 60);
     EXPECT_NEAR(box.Position().y, 0, 0.05f);
 }
+
+// A ray down finds the top of the floor under a point on the asked layer,
+// the slope of a sloped one, nothing where there is no floor of that layer,
+// and passes through triggers. Warm, it takes nothing from Bullet's heap.
+TEST_F(PhysicsWorldTest, RaycastsFindTheFirstFloorOfTheLayerBelow)
+{
+    Tile("flat", 0, 0, 1.0f);
+    Node& ramp = GetScene().CreateNode("ramp");
+    ramp.SetLayer(Layers::Floor);
+    ramp.SetPosition({0, 0, -10});
+    // Climbs 5 over 10 along -z: a slope of 0.5.
+    ramp.AddComponent<ConvexCollider>(std::vector<Vec3>{
+        {-5, -1, 5}, {5, -1, 5}, {-5, 0, 5}, {5, 0, 5}, {-5, -1, -5}, {5, -1, -5}, {-5, 5, -5}, {5, 5, -5}});
+    Node& other = GetScene().CreateNode("other");
+    other.SetPosition({20, 3, 0});
+    other.AddComponent<BoxCollider>(Vec3{10, 1, 10}, Vec3{0, -0.5f, 0});
+    Node& trigger = GetScene().CreateNode("trigger");
+    trigger.SetLayer(Layers::Floor);
+    trigger.SetPosition({0, 4, 0});
+    trigger.AddComponent<BoxCollider>(Vec3{4, 1, 4}).SetIsTrigger(true);
+    Frames(1);
+
+    struct Case {
+        Vec3 from;
+        bool hits;
+        const char* node;
+        float y;
+        float normalZ;
+    } cases[] = {
+        {{0, 10, 0}, true, "flat", 1.0f, 0},
+        {{0, 10, -10}, true, "ramp", 2.5f, 0.447f},
+        {{20, 10, 0}, false, "", 0, 0},
+        {{60, 10, 0}, false, "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from.x << ", " << c.from.z);
+        const auto hit = physics.Raycast(c.from, {0, -1, 0}, 20, Layers::Floor);
+        ASSERT_EQ(hit.has_value(), c.hits);
+        if (!hit) continue;
+        EXPECT_EQ(hit->node->Name(), c.node);
+        // Sloped faces carry the collision margin of a few centimetres.
+        EXPECT_NEAR(hit->point.y, c.y, 0.06f);
+        EXPECT_NEAR(hit->normal.z, c.normalZ, 0.01f);
+        EXPECT_NEAR(hit->distance, c.from.y - hit->point.y, 1e-3f);
+    }
+    EXPECT_FALSE(physics.Raycast({0, 10, 0}, {0, -1, 0}, 5, Layers::Floor)) << "beyond its reach";
+
+    const auto before = PhysicsWorld::BulletAllocationCount();
+    for (int i = 0; i < 100; ++i) physics.Raycast({0, 10, -10.0f * (i % 2)}, {0, -1, 0}, 20, Layers::Floor);
+    EXPECT_EQ(PhysicsWorld::BulletAllocationCount(), before);
+}
