@@ -2,6 +2,7 @@
 
 #include "game/data/CfgMgr.h"
 #include "game/track/PoolMgr.h"
+#include "game/track/StageRows.h"
 
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
@@ -49,10 +50,10 @@ std::string RoadMgr2::CompleteName(std::string name, bool isRight)
 
 void RoadMgr2::CreateRoad(int id)
 {
-    // The race controller clamps too; doing it here keeps a stage number
-    // that has grown past the table from asking for a row that is not there.
+    // The race controller maps the stage number to its row too; doing it
+    // here keeps a number past the table from asking for a row that is not there.
     const int stages = static_cast<int>(CfgMgr::Ins().GetCfg("road_new").Count());
-    if (id > stages) id = stages;
+    if (id > stages) id = StageRow(id, stages);
     // A track left standing would stay in the scene next to the new one and
     // spoil the progress count.
     if (!floorList.empty()) ClearFloor();

@@ -35,8 +35,8 @@ namespace game {
 
 class RoadMgr2 : public SingleTon<RoadMgr2> {
 public:
-    // Builds stage id. An id past the last row of road_new builds the last
-    // stage. A track still standing is taken down first.
+    // Builds stage id. An id past the last row of road_new builds the row
+    // that StageRow gives it. A track still standing is taken down first.
     void CreateRoad(int id);
     void MakeRoads(int id);
 

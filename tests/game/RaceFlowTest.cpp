@@ -13,6 +13,7 @@
 #include "game/garage/CarModelMgr.h"
 #include "game/race_ui/GameUI.h"
 #include "game/track/RoadMgr2.h"
+#include "game/track/StageRows.h"
 #include "game/ui/UIMgr.h"
 
 #include "engine/adnet/ScriptedAdNetwork.h"
@@ -25,6 +26,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -138,14 +140,16 @@ TEST(RaceFlow, StartGameSetsUpTheCarTheCameraAndTheHudAndLeavesTheGarage)
     EXPECT_EQ(race.player.Gold(), engine::Decimal(0));
 }
 
-TEST(RaceFlow, TheTrackIsTheStoredStageWithStagesPastTheTableRacingTheLastRow)
+TEST(RaceFlow, TheTrackIsTheStoredStageWithStagesPastTheTableRacingItsRowsAgain)
 {
     struct Case {
         int roadId;
         int counted; // floors between the lead-in and the end floor
     };
-    // Fixture stages: 1 holds twenty slabs, 2 eight floors, 3 none, 6 (the last) four.
-    const std::vector<Case> cases = {{1, 20}, {2, 8}, {3, 0}, {6, 4}, {7, 4}, {99, 4}};
+    // Fixture stages: 1 holds twenty slabs, 2 eight floors, 3 none, 6 (the
+    // last) four. Its six rows are fewer than the rotation past the table,
+    // so stages 7 to 12 race rows 1 to 6 again, and so on.
+    const std::vector<Case> cases = {{1, 20}, {2, 8}, {3, 0}, {6, 4}, {7, 20}, {8, 8}, {12, 4}, {99, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE("stage " + std::to_string(c.roadId));
         RaceWorld race(RaceWorldDef{.roadId = c.roadId});
@@ -555,4 +559,43 @@ TEST(RaceEndToEnd, CarsClimbARampNoseUpAndNeverSinkIntoIt)
         EXPECT_LT(highest, o.y + 2.5f + 0.05f) << "rolled over the top, no hop";
         EXPECT_NEAR(car.Forward().y, 0, 1e-3f) << "level again";
     }
+}
+
+// Past the table the stage numbers go on over its last twenty rows in turn:
+// each stage races the row after the one before it, the last row is followed
+// by the first of the twenty. Any stage number maps to a row of the table.
+TEST(RaceFlow, StageNumbersPastTheTableGoRoundItsLastTwentyRows)
+{
+    const int rows = 80;
+    int previous = 0;
+    for (int stage = 1; stage <= 400; ++stage) {
+        const int row = game::StageRow(stage, rows);
+        const int expected = stage <= rows ? stage : previous == rows ? rows - 19 : previous + 1;
+        ASSERT_EQ(row, expected) << "stage " << stage;
+        previous = row;
+    }
+    struct Case {
+        int stage, rows, row;
+    } cases[] = {{0, 80, 1},   {-7, 80, 1}, {std::numeric_limits<int>::max(), 80, 61 + (2147483647 - 81) % 20},
+                 {9, 6, 3},    {5, 1, 1},   {81, 80, 61},
+                 {100, 80, 80}, {101, 80, 61}};
+    for (const Case& c : cases) EXPECT_EQ(game::StageRow(c.stage, c.rows), c.row) << c.stage << " of " << c.rows;
+}
+
+// On the shipped tables: stage 81 lays stage 61's track under the number 81.
+TEST(RaceFlow, StageEightyOneRacesRowSixtyOneUnderItsOwnNumber)
+{
+    auto names = [](int roadId, std::string& stageText) {
+        RaceWorld race(RaceWorldDef{.resourceRoot = DG_RES_DIR, .roadId = roadId});
+        race.StartRace();
+        stageText = race.TextOf(UIType::GameUI, "stageText");
+        std::vector<std::string> out;
+        for (const Node* floor : game::RoadMgr2::Ins().floorList) out.push_back(floor->Name());
+        return out;
+    };
+    std::string shown61, shown81;
+    const std::vector<std::string> row61 = names(61, shown61);
+    EXPECT_EQ(names(81, shown81), row61);
+    EXPECT_EQ(shown61, "Stage 61");
+    EXPECT_EQ(shown81, "Stage 81");
 }
