@@ -85,6 +85,7 @@ void BuildShape(Body& body, bool centreOfMass)
         body.shape = body.compound.get();
     }
     body.offsetInverse = body.offset.inverse();
+    body.shapeScale = body.colliders.empty() ? Vec3{1, 1, 1} : WorldScale(body.colliders.front()->GetNode());
 
     btVector3 lo, hi;
     body.shape->getAabb(btTransform::getIdentity(), lo, hi);

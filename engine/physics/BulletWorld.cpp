@@ -66,6 +66,7 @@ BulletWorld::BulletWorld()
 BulletWorld::~BulletWorld()
 {
     for (auto& b : bodies) RemoveFromWorld(*b);
+    parked.clear();
     for (RigidBody* rb : rigidBodies) rb->body = nullptr;
     for (Collider* c : colliders) c->body = nullptr;
     bodies.clear();
@@ -105,6 +106,62 @@ void BulletWorld::Remove(Collider& collider)
     if (collider.body) Retire(*collider.body);
     std::erase(colliders, &collider);
     dirty = true;
+}
+
+void BulletWorld::Park(Collider& collider)
+{
+    Body* b = collider.body;
+    const bool keep = b && b->alive && !b->rigidBody && !b->trigger && b->colliders.size() == 1 &&
+                      b->colliders.front() == &collider &&
+                      b->shapeScale == WorldScale(collider.GetNode());
+    if (!keep) {
+        Remove(collider);
+        return;
+    }
+    RemoveFromWorld(*b);
+    contacts.Forget(*b);
+    collider.body = nullptr;
+    std::erase(colliders, &collider);
+    auto it = std::find_if(bodies.begin(), bodies.end(), [&](const auto& p) { return p.get() == b; });
+    parked.push_back(std::move(*it));
+    bodies.erase(it);
+    watchDirty = true;
+    dirty = true;
+}
+
+void BulletWorld::Discard(Collider& collider)
+{
+    auto it = std::find_if(parked.begin(), parked.end(), [&](const auto& p) { return p->colliders.front() == &collider; });
+    if (it == parked.end()) return;
+    (*it)->alive = false;
+    // Events of this frame may still name it.
+    retired.push_back(std::move(*it));
+    parked.erase(it);
+}
+
+std::vector<Collider*> BulletWorld::ParkedColliders() const
+{
+    std::vector<Collider*> out;
+    for (const auto& b : parked) out.push_back(b->colliders.front());
+    return out;
+}
+
+bool BulletWorld::Unpark(Node& node, const std::vector<Collider*>& parts)
+{
+    if (parts.size() != 1) return false;
+    auto it = std::find_if(parked.begin(), parked.end(), [&](const auto& p) {
+        return p->node == &node && p->colliders == parts && p->shapeScale == WorldScale(parts.front()->GetNode());
+    });
+    if (it == parked.end()) return false;
+    Body& b = **it;
+    bodies.push_back(std::move(*it));
+    parked.erase(it);
+    parts.front()->body = &b;
+    AddToWorld(b);
+    // Placed where its node is now (a pooled floor comes back elsewhere).
+    Follow(b);
+    watchDirty = true;
+    return true;
 }
 
 void BulletWorld::Rebuild(Collider& collider)
@@ -171,8 +228,12 @@ void BulletWorld::Flush()
     for (auto& b : bodies)
         if (!kept.count(b.get())) stale.push_back(b.get());
     for (Body* b : stale) Retire(*b);
-    for (std::size_t i = 0; i < groups.size(); ++i)
-        if (!keep[i]) Create(*groups[i].node, groups[i].rigidBody, groups[i].trigger, std::move(groups[i].parts));
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        if (keep[i]) continue;
+        const bool plainStatic = !groups[i].rigidBody && !groups[i].trigger;
+        if (plainStatic && Unpark(*groups[i].node, groups[i].parts)) continue;
+        Create(*groups[i].node, groups[i].rigidBody, groups[i].trigger, std::move(groups[i].parts));
+    }
     // Building took blocks from the recycling lists for good; refill them
     // now, so that the pairs of the coming steps find spare ones.
     TopUpFreeLists();

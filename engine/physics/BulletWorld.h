@@ -47,6 +47,15 @@ public:
     void Remove(Collider& collider);
     // The collider's size, form or trigger flag changed.
     void Rebuild(Collider& collider);
+    // The collider is disabled. A static body made of it alone leaves
+    // Bullet's world but is kept (its contacts end as when it is removed);
+    // when the collider is enabled again, the next Flush puts that body back,
+    // placed where its node is then, instead of building a new one. Any
+    // other body goes as Remove has it.
+    void Park(Collider& collider);
+    // The kept body of a disabled collider goes for good (the collider is
+    // destroyed or changed shape).
+    void Discard(Collider& collider);
     // Builds the bodies the components now describe. Bodies whose parts did
     // not change are kept as they are (contacts, velocity, sleep).
     void Flush();
@@ -76,6 +85,8 @@ public:
     // Registered components, for the owner to let go of them.
     const std::vector<RigidBody*>& RigidBodies() const { return rigidBodies; }
     const std::vector<Collider*>& Colliders() const { return colliders; }
+    // Disabled colliders whose bodies are kept.
+    std::vector<Collider*> ParkedColliders() const;
 
 private:
     Body& Create(Node& node, RigidBody* rigidBody, Collider* trigger, std::vector<Collider*> parts);
@@ -126,6 +137,10 @@ private:
     // next delivery, since queued events still point at them.
     std::vector<std::unique_ptr<Body>> bodies;
     std::vector<std::unique_ptr<Body>> retired;
+    // Bodies of disabled colliders, out of Bullet's world (see Park).
+    std::vector<std::unique_ptr<Body>> parked;
+    // Puts a kept body for this group back, if there is one that fits.
+    bool Unpark(Node& node, const std::vector<Collider*>& parts);
     std::uint32_t nextId = 1;
     bool dirty = false;
 };

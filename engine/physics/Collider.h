@@ -65,6 +65,9 @@ private:
     virtual float Volume(Vec3 worldScale) const = 0;
 
     PhysicsWorld* world = nullptr;
+    // While disabled: the world that keeps this collider's body for when it
+    // is enabled again (see BulletWorld::Park).
+    PhysicsWorld* parkedIn = nullptr;
     physics_detail::Body* body = nullptr;
     Vec3 center;
     bool isTrigger = false;

@@ -74,6 +74,8 @@ struct Body {
     btTransform offsetInverse = btTransform::getIdentity();
     // Half of the shape's smallest extent: the continuous-detection sweep.
     float ccdRadius = 0;
+    // The world scale of its first collider's node when the shape was built.
+    Vec3 shapeScale;
 
     // The node's world pose when body and node last agreed.
     Vec3 syncedPosition;

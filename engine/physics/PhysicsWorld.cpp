@@ -21,6 +21,7 @@ PhysicsWorld::~PhysicsWorld()
     // their settings and forget this world.
     for (RigidBody* rb : impl->RigidBodies()) rb->world = nullptr;
     for (Collider* c : impl->Colliders()) c->world = nullptr;
+    for (Collider* c : impl->ParkedColliders()) c->parkedIn = nullptr;
 }
 
 PhysicsWorld& PhysicsWorld::Install(World& world)

@@ -303,3 +303,42 @@ TEST_F(PhysicsWorldTest, RaycastsFindTheFirstFloorOfTheLayerBelow)
     for (int i = 0; i < 100; ++i) physics.Raycast({0, 10, -10.0f * (i % 2)}, {0, -1, 0}, 20, Layers::Floor);
     EXPECT_EQ(PhysicsWorld::BulletAllocationCount(), before);
 }
+
+// A floor taken out of use (its node deactivated, as the pool does) and
+// used again somewhere else keeps its body: cars meet it where it is now and
+// not where it was, also after a change of size while it waited, and one
+// destroyed while it waits takes its body with it.
+TEST_F(PhysicsWorldTest, AFloorDeactivatedAndUsedAgainElsewhereIsMetWhereItIsNow)
+{
+    Node& floor = Tile("pooled", 0, 0);
+    Frames(1);
+    const std::size_t bodies = physics.BodyCount();
+
+    floor.SetActive(false);
+    Frames(1);
+    EXPECT_EQ(physics.BodyCount(), bodies - 1);
+    floor.SetPosition({40, 0, 0});
+    floor.SetActive(true);
+    Frames(1);
+    EXPECT_EQ(physics.BodyCount(), bodies);
+
+    RigidBody& atNew = Car({40, 1, 0});
+    RigidBody& atOld = Car({0, 1, 0});
+    Frames(90);
+    EXPECT_NEAR(atNew.GetNode().Position().y, 0, 0.05f) << "lands on the floor where it is now";
+    EXPECT_LT(atOld.GetNode().Position().y, -1) << "nothing left where it was";
+
+    // Narrowed while it waited: the kept body is not used.
+    floor.SetActive(false);
+    floor.GetComponent<BoxCollider>()->SetSize({2, 1, 2});
+    floor.SetActive(true);
+    RigidBody& offEdge = Car({43, 1, 0});
+    Frames(90);
+    EXPECT_LT(offEdge.GetNode().Position().y, -1) << "3 off the middle of a floor now 2 wide";
+
+    floor.SetActive(false);
+    Frames(1);
+    GetScene().Destroy(floor);
+    Frames(2);
+    EXPECT_EQ(physics.BodyCount(), bodies - 1 + 3);
+}
