@@ -48,7 +48,10 @@ constexpr float kGroundTolerance = 0.02f;
 constexpr float kHoldOnGround = 0.2f;
 constexpr float kDegreesPerRadian = 57.29578f;
 constexpr float kPitchTolerance = 0.01f;
-constexpr float kLevelPitch = 0.5f;
+// Rays meet a box's top a few centimetres off near its edges, which would
+// read as a slope of a degree or two at every seam; the track's floors are
+// level or ramps of 14 degrees.
+constexpr float kLevelPitch = 3.0f;
 // How far the physics' collision surface of a sloped floor stands out from
 // its face.
 constexpr float kFloorMargin = 0.04f;
@@ -307,12 +310,16 @@ void Player::FollowGround(float)
 
     // On the ground, never into it: at least on the floor under its middle
     // and on the line between its axles (over a ramp's foot the rear axle
-    // may still be lower than the middle). Close above that line it is
-    // held on it, so that it leaves a ramp's top rolling, not hopping.
+    // may still be lower than the middle). Where the ground slopes, close
+    // above that line it is held on it, so that it leaves a ramp's top
+    // rolling, not hopping. Resting contacts sit a little deep, and on
+    // level ground the physics keeps the car where it is.
     float base = *centre;
     if (front && rear) base = std::max(base, (*front + *rear) / 2);
-    if (at.y < base || (at.y - base < kHoldOnGround && at.y - base > kGroundTolerance))
-        node.SetPosition({at.x, base, at.z});
+    const bool sloped = targetPitch != 0 || pitch != 0;
+    const bool sunk = at.y < base - kGroundTolerance;
+    const bool floating = sloped && at.y - base > kGroundTolerance && at.y - base < kHoldOnGround;
+    if (sunk || floating) node.SetPosition({at.x, base, at.z});
 }
 
 void Player::DoTurnFwd(float dt)
