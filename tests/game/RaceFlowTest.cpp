@@ -8,6 +8,7 @@
 #include "game/app/GameMgr.h"
 #include "game/data/CfgMgr.h"
 #include "game/data/PlayerDate.h"
+#include "game/driving/Autopilot.h"
 #include "game/driving/CameraController.h"
 #include "game/driving/Player.h"
 #include "game/garage/CarModelMgr.h"
@@ -598,4 +599,52 @@ TEST(RaceFlow, StageEightyOneRacesRowSixtyOneUnderItsOwnNumber)
     EXPECT_EQ(names(81, shown81), row61);
     EXPECT_EQ(shown61, "Stage 61");
     EXPECT_EQ(shown81, "Stage 81");
+}
+
+// The won car comes to rest on the end floor where the race camera sees
+// it: the line from the camera to the top of the car passes clear of the
+// finish gantry's banner and posts (boxes of the end floor's art).
+TEST(RaceEndToEnd, TheWonCarStopsInViewOfTheCameraNotUnderTheGantry)
+{
+    struct Box {
+        Vec3 centre, size;
+    };
+    // The gantry over the right-running entry, in the end floor's frame.
+    const float at = -6.0f;
+    const Box gantry[] = {{{-10, 4.1f, at}, {11.8f, 1.0f, 0.3f}}, {{-15.7f, 2.2f, at}, {0.4f, 4.4f, 0.4f}}, {{-4.3f, 2.2f, at}, {0.4f, 4.4f, 0.4f}}};
+    auto hits = [](Vec3 from, Vec3 to, const Box& b) {
+        // Slab test of the segment against the box.
+        float t0 = 0, t1 = 1;
+        const float o[3] = {from.x, from.y, from.z}, d[3] = {to.x - from.x, to.y - from.y, to.z - from.z};
+        const float c[3] = {b.centre.x, b.centre.y, b.centre.z}, h[3] = {b.size.x / 2, b.size.y / 2, b.size.z / 2};
+        for (int i = 0; i < 3; ++i) {
+            if (std::fabs(d[i]) < 1e-6f) {
+                if (o[i] < c[i] - h[i] || o[i] > c[i] + h[i]) return false;
+                continue;
+            }
+            float a = (c[i] - h[i] - o[i]) / d[i], z = (c[i] + h[i] - o[i]) / d[i];
+            if (a > z) std::swap(a, z);
+            t0 = std::max(t0, a);
+            t1 = std::min(t1, z);
+            if (t0 > t1) return false;
+        }
+        return true;
+    };
+    for (const char* carId : {"1", "30"}) {
+        SCOPED_TRACE(std::string("car ") + carId);
+        RaceWorld race(RaceWorldDef{.resourceRoot = DG_RES_DIR, .roadId = 3, .carModelId = carId});
+        race.sceneRoot.CreateChild("Autopilot")->AddComponent<game::Autopilot>();
+        race.StartRaceAndGo();
+        ASSERT_TRUE(race.RunUntil([&] { return race.player.RoadId() == 4; }, 120));
+        race.Seconds(1);
+        const Node& end = *game::RoadMgr2::Ins().floorList.back();
+        ASSERT_EQ(end.Name(), "road_end");
+        const Vec3 car = race.gameMgr.player->GetNode().Position() - end.Position();
+        const Node* eye = race.playerCam.Find("camera");
+        const Vec3 camera = (eye ? eye->Position() : race.playerCam.Position()) - end.Position();
+        // Its middle, nose and tail, at the height of its roof.
+        for (const Vec3 part : {Vec3{0, 0.35f, 0}, Vec3{0, 0.35f, 1.3f}, Vec3{0, 0.35f, -1.3f}})
+            for (const Box& b : gantry)
+                EXPECT_FALSE(hits(camera, car + part, b)) << "hidden at z " << car.z << ", part at " << part.z;
+    }
 }
