@@ -248,7 +248,7 @@ Body& BulletWorld::Create(Node& node, RigidBody* rigidBody, Collider* trigger, s
     b.rigidBody = rigidBody;
     b.trigger = trigger;
     b.colliders = std::move(parts);
-    BuildShape(b, rigidBody && !trigger);
+    BuildShape(b, rigidBody && !trigger, &shapes);
 
     btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, b.shape);
     b.object = std::make_unique<btRigidBody>(info);

@@ -4,6 +4,7 @@
 // Private to the physics module.
 
 #include "engine/core/Math.h"
+#include "engine/physics/BodyShape.h"
 #include "engine/physics/ContactTracker.h"
 #include "engine/physics/PairRules.h"
 #include "engine/physics/PhysicsBody.h"
@@ -129,6 +130,8 @@ private:
     std::unique_ptr<btConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
     ContactTracker contacts;
+    // Declared before the bodies, which hold its shapes, so it outlives them.
+    ShapeCache shapes;
     Vec3 gravity{0, -9.81f, 0};
 
     std::vector<RigidBody*> rigidBodies;

@@ -64,7 +64,8 @@ struct Body {
     // In compound child order.
     std::vector<Collider*> colliders;
 
-    std::vector<std::unique_ptr<btCollisionShape>> childShapes;
+    // Shared with other static bodies of the same shape (see ShapeCache).
+    std::vector<std::shared_ptr<btCollisionShape>> childShapes;
     std::unique_ptr<btCompoundShape> compound;
     btCollisionShape* shape = nullptr;
     std::unique_ptr<btRigidBody> object;

@@ -342,3 +342,33 @@ TEST_F(PhysicsWorldTest, AFloorDeactivatedAndUsedAgainElsewhereIsMetWhereItIsNow
     Frames(2);
     EXPECT_EQ(physics.BodyCount(), bodies - 1 + 3);
 }
+
+// Floors of one kind share one collision shape, whose faces are worked out
+// once: laying twenty equal tiles takes much less from Bullet's heap than
+// twenty tiles of twenty sizes, and the shared shape still stops a car on
+// each of them.
+TEST_F(PhysicsWorldTest, EqualFloorsShareOneShape)
+{
+    auto lay = [&](bool equal, float x) {
+        const auto before = PhysicsWorld::BulletAllocationCount();
+        for (int i = 0; i < 20; ++i) {
+            Node& n = GetScene().CreateNode("tile");
+            n.SetLayer(Layers::Floor);
+            n.SetPosition({x, 0, -10.0f * i});
+            n.AddComponent<BoxCollider>(Vec3{equal ? 10.0f : 9.0f + 0.05f * i, 1, 10}, Vec3{0, -0.5f, 0});
+        }
+        Frames(1);
+        return PhysicsWorld::BulletAllocationCount() - before;
+    };
+    Frames(1);
+    const auto equal = lay(true, 0);
+    const auto distinct = lay(false, 40);
+    // Without sharing both take the same; with it, under half here.
+    EXPECT_LT(equal * 3, distinct * 2) << equal << " against " << distinct;
+
+    RigidBody& first = Car({0, 1, 0});
+    RigidBody& last = Car({0, 1, -190});
+    Frames(90);
+    EXPECT_NEAR(first.GetNode().Position().y, 0, 0.05f);
+    EXPECT_NEAR(last.GetNode().Position().y, 0, 0.05f);
+}
