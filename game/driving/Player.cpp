@@ -46,6 +46,9 @@ constexpr float kLevelNormal = 0.9999f;
 // that deep or high); up to the second figure above it, it is held down.
 constexpr float kGroundTolerance = 0.02f;
 constexpr float kHoldOnGround = 0.2f;
+// From this far along either axis from a ramp cell's centre (half a cell and
+// a car's length), the ground under the car may slope.
+constexpr float kNearRamp = 5.0f + 3.0f;
 constexpr float kDegreesPerRadian = 57.29578f;
 constexpr float kPitchTolerance = 0.01f;
 // Rays meet a box's top a few centimetres off near its edges, which would
@@ -269,6 +272,16 @@ void Player::SimulateDriftState(engine::Vec3, float dt)
     }
 }
 
+bool Player::NearRamp(engine::Vec3 at)
+{
+    for (const engine::Node* ramp : RoadMgr2::Ins().ramps) {
+        // A ramp's origin is a corner of its cell.
+        const engine::Vec3 centre = ramp->Position() + engine::Vec3{-kRespawnOffset, 0, -kRespawnOffset};
+        if (std::fabs(at.x - centre.x) < kNearRamp && std::fabs(at.z - centre.z) < kNearRamp) return true;
+    }
+    return false;
+}
+
 std::optional<float> Player::GroundUnder(engine::Vec3 at) const
 {
     engine::PhysicsWorld* physics = engine::PhysicsWorld::Find();
@@ -285,8 +298,11 @@ void Player::FollowGround(float)
 {
     engine::Node& node = GetNode();
     const engine::Vec3 at = node.Position();
-    const std::optional<float> centre = GroundUnder(at);
-    if (!centre) return;
+    // Only ramps slope, and a ray costs about as much as a third of the
+    // physics step: a level car far from every ramp has level ground under it.
+    const engine::Vec3 angles = node.EulerAngles();
+    const bool levelCar = std::fabs(angles.x > 180.0f ? angles.x - 360.0f : angles.x) <= kPitchTolerance;
+    if (levelCar && !NearRamp(at)) return;
 
     // The body's rotations stay frozen against contacts; the code tilts it
     // instead, along the line from the ground under its rear to the ground
@@ -294,10 +310,14 @@ void Player::FollowGround(float)
     // forward vector, along the slope), tilting as its nose reaches the
     // slope and levelling as it reaches the top, rather than being pushed up
     // the ramp level, nose in it, by the contact solver.
-    const engine::Vec3 angles = node.EulerAngles();
     const engine::Vec3 heading = engine::Quat::Euler({0, angles.y, 0}) * engine::Vec3::Forward();
     const std::optional<float> front = GroundUnder(at + heading * kAxleOffset);
     const std::optional<float> rear = GroundUnder(at - heading * kAxleOffset);
+    // Level under both axles (most of every race): level under the middle
+    // too, which saves a ray a frame.
+    const bool level = front && rear && *front == *rear;
+    const std::optional<float> centre = level ? front : GroundUnder(at);
+    if (!centre) return;
     float rise = 0;
     if (front && rear) rise = (*front - *rear) / 2;
     else if (front) rise = *front - *centre;

@@ -176,6 +176,8 @@ private:
     // On the ground (Move, Finish): pitches the body to the slope under it
     // and keeps it on the floor, never in it.
     void FollowGround(float dt);
+    // A ramp of the current track lies under or next to the point.
+    static bool NearRamp(engine::Vec3 at);
     // Height of the floor's face under a point, if there is a floor there.
     std::optional<float> GroundUnder(engine::Vec3 at) const;
     void CheckDie(float dt);

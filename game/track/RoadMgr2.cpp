@@ -105,7 +105,10 @@ void RoadMgr2::PutFloor(std::string floorName, bool isRight)
     const std::string name = CompleteName(std::move(floorName), isRight);
     engine::Node& floor = GetFloor(name);
     floor.SetPosition(isRight ? GetRightPos() : GetLeftPos());
-    if (Contains(name, "road_1_up")) floorY += kRampRise;
+    if (Contains(name, "road_1_up")) {
+        floorY += kRampRise;
+        ramps.push_back(&floor);
+    }
     floor.SetLayer(engine::Layers::Floor);
 }
 
@@ -212,6 +215,7 @@ void RoadMgr2::ClearFloor()
         pool.PushObj(objectName, *floor);
     }
     floorList.clear();
+    ramps.clear();
 }
 
 int RoadMgr2::GetFloorNumTotal() const { return static_cast<int>(floorList.size()) - 3; }

@@ -90,6 +90,8 @@ public:
     // The current track's floors in placement order: lead-in first, end
     // floor last. Observed; the nodes live under trackRoot.
     std::vector<engine::Node*> floorList;
+    // The ramps of the current track, in placement order (observed).
+    std::vector<engine::Node*> ramps;
     // The race controller's track root (`roads`), parent of every floor it
     // builds. Set before the first CreateRoad.
     engine::Node* trackRoot = nullptr;
