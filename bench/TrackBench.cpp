@@ -11,6 +11,7 @@
 #include "game/track/RoadMgr2.h"
 
 #include "engine/core/Json.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/resources/ResourceStore.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -120,5 +121,29 @@ void BM_TrackBuildFromPool(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * floors);
 }
 BENCHMARK(BM_TrackBuildFromPool)->Unit(benchmark::kMicrosecond);
+
+// The same with the physics world of a race: the old track's floors leave
+// it, the new track's floors join it, and the first physics step after
+// the build catches up with them, as in the first frame of a race.
+void BM_TrackBuildFromPoolWithPhysics(benchmark::State& state)
+{
+    const auto [stage, floors] = LongestStage();
+    Track track;
+    engine::PhysicsWorld& physics = engine::PhysicsWorld::Install(track.world);
+    game::RoadMgr2& road = game::RoadMgr2::Ins();
+    road.CreateRoad(stage);
+    physics.Step(1.0f / 60, 1.0f / 60);
+    for (auto _ : state) {
+        road.ClearFloor();
+        road.CreateRoad(stage);
+        physics.Step(1.0f / 60, 1.0f / 60);
+        benchmark::DoNotOptimize(road.floorList.data());
+    }
+    state.counters["stage"] = stage;
+    state.counters["floors"] = floors;
+    state.counters["bodies"] = static_cast<double>(physics.BodyCount());
+    state.SetItemsProcessed(state.iterations() * floors);
+}
+BENCHMARK(BM_TrackBuildFromPoolWithPhysics)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -40,7 +40,18 @@ btTransform ColliderFrame(const Node& owner, const Collider& collider, Vec3 scal
 
 } // namespace
 
-void BuildShape(Body& body, bool centreOfMass)
+std::shared_ptr<btCollisionShape> ShapeCache::Get(const Collider& collider, Vec3 worldScale)
+{
+    std::vector<float> key = collider.ShapeKey(worldScale);
+    if (key.empty()) return collider.MakeShape(worldScale);
+    std::weak_ptr<btCollisionShape>& slot = shapes[std::move(key)];
+    if (auto shape = slot.lock()) return shape;
+    std::shared_ptr<btCollisionShape> shape = collider.MakeShape(worldScale);
+    slot = shape;
+    return shape;
+}
+
+void BuildShape(Body& body, bool centreOfMass, ShapeCache* shared)
 {
     body.childShapes.clear();
     body.compound.reset();
@@ -53,9 +64,10 @@ void BuildShape(Body& body, bool centreOfMass)
     };
     std::vector<Part> parts;
     parts.reserve(body.colliders.size());
+    const bool share = shared && !body.rigidBody && body.colliders.size() == 1;
     for (Collider* c : body.colliders) {
         const Vec3 scale = WorldScale(c->GetNode());
-        body.childShapes.push_back(c->MakeShape(scale));
+        body.childShapes.push_back(share ? shared->Get(*c, scale) : std::shared_ptr<btCollisionShape>(c->MakeShape(scale)));
         parts.push_back({ColliderFrame(*body.node, *c, scale), c->Volume(scale)});
     }
 
@@ -85,6 +97,7 @@ void BuildShape(Body& body, bool centreOfMass)
         body.shape = body.compound.get();
     }
     body.offsetInverse = body.offset.inverse();
+    body.shapeScale = body.colliders.empty() ? Vec3{1, 1, 1} : WorldScale(body.colliders.front()->GetNode());
 
     btVector3 lo, hi;
     body.shape->getAabb(btTransform::getIdentity(), lo, hi);

@@ -42,6 +42,12 @@ std::unique_ptr<btCollisionShape> BoxCollider::MakeShape(Vec3 worldScale) const
     return box;
 }
 
+std::vector<float> BoxCollider::ShapeKey(Vec3 worldScale) const
+{
+    const Vec3 h = HalfExtents(size, worldScale);
+    return {1, h.x, h.y, h.z};
+}
+
 float BoxCollider::Volume(Vec3 worldScale) const
 {
     const Vec3 h = HalfExtents(size, worldScale);

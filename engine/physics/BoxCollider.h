@@ -17,6 +17,7 @@ public:
 private:
     std::unique_ptr<btCollisionShape> MakeShape(Vec3 worldScale) const override;
     float Volume(Vec3 worldScale) const override;
+    std::vector<float> ShapeKey(Vec3 worldScale) const override;
 
     Vec3 size{1, 1, 1};
 };

@@ -12,6 +12,7 @@
 #include "engine/scene/Scene.h"
 
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
 #include <chrono>
@@ -65,6 +66,7 @@ BulletWorld::BulletWorld()
 BulletWorld::~BulletWorld()
 {
     for (auto& b : bodies) RemoveFromWorld(*b);
+    parked.clear();
     for (RigidBody* rb : rigidBodies) rb->body = nullptr;
     for (Collider* c : colliders) c->body = nullptr;
     bodies.clear();
@@ -104,6 +106,62 @@ void BulletWorld::Remove(Collider& collider)
     if (collider.body) Retire(*collider.body);
     std::erase(colliders, &collider);
     dirty = true;
+}
+
+void BulletWorld::Park(Collider& collider)
+{
+    Body* b = collider.body;
+    const bool keep = b && b->alive && !b->rigidBody && !b->trigger && b->colliders.size() == 1 &&
+                      b->colliders.front() == &collider &&
+                      b->shapeScale == WorldScale(collider.GetNode());
+    if (!keep) {
+        Remove(collider);
+        return;
+    }
+    RemoveFromWorld(*b);
+    contacts.Forget(*b);
+    collider.body = nullptr;
+    std::erase(colliders, &collider);
+    auto it = std::find_if(bodies.begin(), bodies.end(), [&](const auto& p) { return p.get() == b; });
+    parked.push_back(std::move(*it));
+    bodies.erase(it);
+    watchDirty = true;
+    dirty = true;
+}
+
+void BulletWorld::Discard(Collider& collider)
+{
+    auto it = std::find_if(parked.begin(), parked.end(), [&](const auto& p) { return p->colliders.front() == &collider; });
+    if (it == parked.end()) return;
+    (*it)->alive = false;
+    // Events of this frame may still name it.
+    retired.push_back(std::move(*it));
+    parked.erase(it);
+}
+
+std::vector<Collider*> BulletWorld::ParkedColliders() const
+{
+    std::vector<Collider*> out;
+    for (const auto& b : parked) out.push_back(b->colliders.front());
+    return out;
+}
+
+bool BulletWorld::Unpark(Node& node, const std::vector<Collider*>& parts)
+{
+    if (parts.size() != 1) return false;
+    auto it = std::find_if(parked.begin(), parked.end(), [&](const auto& p) {
+        return p->node == &node && p->colliders == parts && p->shapeScale == WorldScale(parts.front()->GetNode());
+    });
+    if (it == parked.end()) return false;
+    Body& b = **it;
+    bodies.push_back(std::move(*it));
+    parked.erase(it);
+    parts.front()->body = &b;
+    AddToWorld(b);
+    // Placed where its node is now (a pooled floor comes back elsewhere).
+    Follow(b);
+    watchDirty = true;
+    return true;
 }
 
 void BulletWorld::Rebuild(Collider& collider)
@@ -170,8 +228,12 @@ void BulletWorld::Flush()
     for (auto& b : bodies)
         if (!kept.count(b.get())) stale.push_back(b.get());
     for (Body* b : stale) Retire(*b);
-    for (std::size_t i = 0; i < groups.size(); ++i)
-        if (!keep[i]) Create(*groups[i].node, groups[i].rigidBody, groups[i].trigger, std::move(groups[i].parts));
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        if (keep[i]) continue;
+        const bool plainStatic = !groups[i].rigidBody && !groups[i].trigger;
+        if (plainStatic && Unpark(*groups[i].node, groups[i].parts)) continue;
+        Create(*groups[i].node, groups[i].rigidBody, groups[i].trigger, std::move(groups[i].parts));
+    }
     // Building took blocks from the recycling lists for good; refill them
     // now, so that the pairs of the coming steps find spare ones.
     TopUpFreeLists();
@@ -186,7 +248,7 @@ Body& BulletWorld::Create(Node& node, RigidBody* rigidBody, Collider* trigger, s
     b.rigidBody = rigidBody;
     b.trigger = trigger;
     b.colliders = std::move(parts);
-    BuildShape(b, rigidBody && !trigger);
+    BuildShape(b, rigidBody && !trigger, &shapes);
 
     btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, b.shape);
     b.object = std::make_unique<btRigidBody>(info);
@@ -342,6 +404,37 @@ void BulletWorld::SetLayersCollide(int a, int b, bool collide)
         RemoveFromWorld(*body);
         AddToWorld(*body);
     }
+}
+
+// --- queries ----------------------------------------------------------------
+
+std::optional<RaycastHit> BulletWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, int layer) const
+{
+    // The closest hit among the solid bodies of one layer.
+    struct Closest : btCollisionWorld::ClosestRayResultCallback {
+        Closest(const btVector3& from, const btVector3& to, int l) : ClosestRayResultCallback(from, to), layer(l) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override
+        {
+            const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            const auto* b = static_cast<const Body*>(o->getUserPointer());
+            return b && b->alive && !b->trigger && b->layer == layer;
+        }
+        int layer;
+    };
+    const btVector3 from = ToBt(origin);
+    const btVector3 to = ToBt(origin + direction * maxDistance);
+    Closest hit(from, to, layer);
+    // The subsimplex cast Bullet uses by default for convex shapes stops up
+    // to a few centimetres short of or past a sloped face.
+    hit.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    dynamics->rayTest(from, to, hit);
+    if (!hit.hasHit()) return std::nullopt;
+    RaycastHit out;
+    out.point = FromBt(hit.m_hitPointWorld);
+    out.normal = FromBt(hit.m_hitNormalWorld.normalized());
+    out.distance = hit.m_closestHitFraction * maxDistance;
+    if (const auto* b = static_cast<const Body*>(hit.m_collisionObject->getUserPointer())) out.node = b->node;
+    return out;
 }
 
 // --- the frame --------------------------------------------------------------

@@ -4,12 +4,15 @@
 // Private to the physics module.
 
 #include "engine/core/Math.h"
+#include "engine/physics/BodyShape.h"
 #include "engine/physics/ContactTracker.h"
 #include "engine/physics/PairRules.h"
 #include "engine/physics/PhysicsBody.h"
+#include "engine/physics/PhysicsWorld.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -45,6 +48,15 @@ public:
     void Remove(Collider& collider);
     // The collider's size, form or trigger flag changed.
     void Rebuild(Collider& collider);
+    // The collider is disabled. A static body made of it alone leaves
+    // Bullet's world but is kept (its contacts end as when it is removed);
+    // when the collider is enabled again, the next Flush puts that body back,
+    // placed where its node is then, instead of building a new one. Any
+    // other body goes as Remove has it.
+    void Park(Collider& collider);
+    // The kept body of a disabled collider goes for good (the collider is
+    // destroyed or changed shape).
+    void Discard(Collider& collider);
     // Builds the bodies the components now describe. Bodies whose parts did
     // not change are kept as they are (contacts, velocity, sleep).
     void Flush();
@@ -68,10 +80,14 @@ public:
     bool LayersCollide(int a, int b) const { return rules.LayersCollide(a, b); }
     void SetLayersCollide(int a, int b, bool collide);
 
+    std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance, int layer) const;
+
     std::size_t BodyCount() const { return bodies.size(); }
     // Registered components, for the owner to let go of them.
     const std::vector<RigidBody*>& RigidBodies() const { return rigidBodies; }
     const std::vector<Collider*>& Colliders() const { return colliders; }
+    // Disabled colliders whose bodies are kept.
+    std::vector<Collider*> ParkedColliders() const;
 
 private:
     Body& Create(Node& node, RigidBody* rigidBody, Collider* trigger, std::vector<Collider*> parts);
@@ -114,6 +130,8 @@ private:
     std::unique_ptr<btConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
     ContactTracker contacts;
+    // Declared before the bodies, which hold its shapes, so it outlives them.
+    ShapeCache shapes;
     Vec3 gravity{0, -9.81f, 0};
 
     std::vector<RigidBody*> rigidBodies;
@@ -122,6 +140,10 @@ private:
     // next delivery, since queued events still point at them.
     std::vector<std::unique_ptr<Body>> bodies;
     std::vector<std::unique_ptr<Body>> retired;
+    // Bodies of disabled colliders, out of Bullet's world (see Park).
+    std::vector<std::unique_ptr<Body>> parked;
+    // Puts a kept body for this group back, if there is one that fits.
+    bool Unpark(Node& node, const std::vector<Collider*>& parts);
     std::uint32_t nextId = 1;
     bool dirty = false;
 };

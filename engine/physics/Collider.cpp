@@ -9,6 +9,7 @@ namespace engine {
 Collider::~Collider()
 {
     if (world) world->Internal().Remove(*this);
+    else if (parkedIn) parkedIn->Internal().Discard(*this);
 }
 
 void Collider::SetCenter(Vec3 value)
@@ -34,18 +35,30 @@ RigidBody* Collider::AttachedRigidBody() const
 void Collider::OnEnable()
 {
     world = PhysicsWorld::Find();
+    if (parkedIn && parkedIn != world) parkedIn->Internal().Discard(*this);
+    parkedIn = nullptr;
     if (world) world->Internal().Add(*this);
 }
 
 void Collider::OnDisable()
 {
-    if (world) world->Internal().Remove(*this);
+    // A pooled floor keeps its body while it waits: building one again
+    // costs far more than putting it back into the world.
+    if (world) {
+        world->Internal().Park(*this);
+        parkedIn = world;
+    }
     world = nullptr;
 }
 
 void Collider::ShapeChanged()
 {
     if (world) world->Internal().Rebuild(*this);
+    // A body kept for this collider has the old shape.
+    else if (parkedIn) {
+        parkedIn->Internal().Discard(*this);
+        parkedIn = nullptr;
+    }
 }
 
 } // namespace engine

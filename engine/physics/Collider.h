@@ -19,6 +19,7 @@
 #include "engine/scene/Component.h"
 
 #include <memory>
+#include <vector>
 
 class btCollisionShape;
 
@@ -30,7 +31,8 @@ class RigidBody;
 namespace physics_detail {
 class BulletWorld;
 struct Body;
-void BuildShape(Body& body, bool centreOfMass);
+class ShapeCache;
+void BuildShape(Body& body, bool centreOfMass, ShapeCache* shared);
 } // namespace physics_detail
 
 class Collider : public Component {
@@ -56,15 +58,24 @@ protected:
 private:
     friend class PhysicsWorld;
     friend class physics_detail::BulletWorld;
-    friend void physics_detail::BuildShape(physics_detail::Body& body, bool centreOfMass);
+    friend class physics_detail::ShapeCache;
+    friend void physics_detail::BuildShape(physics_detail::Body& body, bool centreOfMass,
+                                           physics_detail::ShapeCache* shared);
 
     // The shape in the collider's own frame, centred on its origin (the
     // builder adds the centre), with the node's world scale applied.
     virtual std::unique_ptr<btCollisionShape> MakeShape(Vec3 worldScale) const = 0;
     // Volume with that scale, for the centre of mass of several colliders.
     virtual float Volume(Vec3 worldScale) const = 0;
+    // Numbers that tell the shape MakeShape would make with that scale from
+    // any other collider's (kind first); static bodies of equal keys share
+    // one shape. Empty: never shared.
+    virtual std::vector<float> ShapeKey(Vec3 /*worldScale*/) const { return {}; }
 
     PhysicsWorld* world = nullptr;
+    // While disabled: the world that keeps this collider's body for when it
+    // is enabled again (see BulletWorld::Park).
+    PhysicsWorld* parkedIn = nullptr;
     physics_detail::Body* body = nullptr;
     Vec3 center;
     bool isTrigger = false;

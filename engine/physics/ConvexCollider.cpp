@@ -69,6 +69,14 @@ std::unique_ptr<btCollisionShape> ConvexCollider::MakeShape(Vec3 s) const
     return shape;
 }
 
+std::vector<float> ConvexCollider::ShapeKey(Vec3 s) const
+{
+    std::vector<float> key{2, static_cast<float>(points.size())};
+    key.reserve(2 + 3 * points.size());
+    for (const Vec3& p : points) key.insert(key.end(), {p.x * s.x, p.y * s.y, p.z * s.z});
+    return key;
+}
+
 float ConvexCollider::Volume(Vec3 s) const
 {
     if (points.empty()) return 0;

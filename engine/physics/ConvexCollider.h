@@ -26,6 +26,7 @@ public:
 private:
     std::unique_ptr<btCollisionShape> MakeShape(Vec3 worldScale) const override;
     float Volume(Vec3 worldScale) const override;
+    std::vector<float> ShapeKey(Vec3 worldScale) const override;
 
     std::vector<Vec3> points;
 };

@@ -64,7 +64,8 @@ struct Body {
     // In compound child order.
     std::vector<Collider*> colliders;
 
-    std::vector<std::unique_ptr<btCollisionShape>> childShapes;
+    // Shared with other static bodies of the same shape (see ShapeCache).
+    std::vector<std::shared_ptr<btCollisionShape>> childShapes;
     std::unique_ptr<btCompoundShape> compound;
     btCollisionShape* shape = nullptr;
     std::unique_ptr<btRigidBody> object;
@@ -74,6 +75,8 @@ struct Body {
     btTransform offsetInverse = btTransform::getIdentity();
     // Half of the shape's smallest extent: the continuous-detection sweep.
     float ccdRadius = 0;
+    // The world scale of its first collider's node when the shape was built.
+    Vec3 shapeScale;
 
     // The node's world pose when body and node last agreed.
     Vec3 syncedPosition;

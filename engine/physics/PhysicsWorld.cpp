@@ -21,6 +21,7 @@ PhysicsWorld::~PhysicsWorld()
     // their settings and forget this world.
     for (RigidBody* rb : impl->RigidBodies()) rb->world = nullptr;
     for (Collider* c : impl->Colliders()) c->world = nullptr;
+    for (Collider* c : impl->ParkedColliders()) c->parkedIn = nullptr;
 }
 
 PhysicsWorld& PhysicsWorld::Install(World& world)
@@ -57,6 +58,12 @@ Vec3 PhysicsWorld::Gravity() const { return impl->Gravity(); }
 void PhysicsWorld::SetGravity(Vec3 value) { impl->SetGravity(value); }
 void PhysicsWorld::SetLayersCollide(int a, int b, bool collide) { impl->SetLayersCollide(a, b, collide); }
 bool PhysicsWorld::LayersCollide(int a, int b) const { return impl->LayersCollide(a, b); }
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, int layer)
+{
+    impl->Flush();
+    return impl->Raycast(origin, direction, maxDistance, layer);
+}
 
 std::size_t PhysicsWorld::BodyCount() const
 {

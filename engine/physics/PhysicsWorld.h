@@ -25,11 +25,23 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace engine {
 
 class Collider;
+class Node;
 class RigidBody;
+
+// What a ray met first.
+struct RaycastHit {
+    Vec3 point;
+    // The hit face's outward normal, unit length.
+    Vec3 normal;
+    // The node of the body hit (the root of a static body).
+    Node* node = nullptr;
+    float distance = 0;
+};
 
 namespace physics_detail {
 class BulletWorld;
@@ -65,6 +77,12 @@ public:
     void Step(float scaledDt, float unscaledDt) override;
     // One step of dt seconds now, whatever the accumulator holds.
     void Simulate(float dt);
+
+    // The first solid body (triggers are passed through) on layer `layer`
+    // that the ray from origin along direction (unit length) meets within
+    // maxDistance, as the bodies stood after the last step. Allocates nothing
+    // once warm.
+    std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance, int layer);
 
     // Bodies in the world (static ones included) and steps simulated so far.
     std::size_t BodyCount() const;

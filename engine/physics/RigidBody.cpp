@@ -33,6 +33,12 @@ RigidBody::~RigidBody()
 
 void RigidBody::OnEnable()
 {
+    // A body that comes back into the world comes back awake, as one that
+    // code moves does: while it was out, its node may have been put
+    // anywhere (a car set on the start of a new track), and a body asleep
+    // there would meet the floor under it only when it woke, as a contact
+    // that began then rather than when it was placed.
+    sleeping = false;
     world = PhysicsWorld::Find();
     if (world) world->Internal().Add(*this);
 }

@@ -87,7 +87,8 @@ public:
     void AddForce(Vec3 force, ForceMode mode = ForceMode::Force);
 
     // A sleeping body is not simulated until something touches it, code
-    // moves its node, or WakeUp. Sleep also stops it.
+    // moves its node, or WakeUp. Sleep also stops it. Disabling the body
+    // (or deactivating its node) forgets the sleep: it is enabled awake.
     void Sleep();
     void WakeUp();
     bool IsSleeping() const;

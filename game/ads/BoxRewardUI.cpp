@@ -1,11 +1,43 @@
 #include "game/ads/BoxRewardUI.h"
 
+#include "game/ads/GoogleMobileAdsMgr.h"
 #include "game/ads/PanelSupport.h"
+#include "game/app/GameMgr.h"
+#include "game/data/PlayerDate.h"
 #include "game/ui/UIMgr.h"
 
+#include "engine/core/Log.h"
+#include "engine/gui/SpriteStore.h"
+#include "engine/gui/Text.h"
+#include "engine/gui/UiImage.h"
+#include "engine/resources/ResourceStore.h"
+#include "engine/scene/Node.h"
+#include "engine/world/World.h"
+
 #include <any>
+#include <cmath>
 
 namespace game {
+namespace {
+
+constexpr const char* kClosedLine = "Open the box for a surprise";
+constexpr const char* kUiAtlas = "Texture/Atlas/UI";
+// The box swells by this much at the middle of the reveal; the glow turns
+// this many degrees over it.
+constexpr float kRevealSwell = 0.35f;
+constexpr float kRevealGlowTurn = 90.0f;
+
+const char* PrizeIcon(BoxPrize::Kind kind)
+{
+    switch (kind) {
+    case BoxPrize::Kind::Gold: return "icon_coin";
+    case BoxPrize::Kind::Diamonds: return "icon_diamond";
+    case BoxPrize::Kind::Energy: return "icon_energy";
+    }
+    return "icon_gift";
+}
+
+} // namespace
 
 void BoxRewardUI::Create()
 {
@@ -13,15 +45,74 @@ void BoxRewardUI::Create()
     uiType = UIType::BoxRewardUI;
     AddBtnClick("watchBtn", [this] { WatchVideo(); });
     AddBtnClick("CloseBtn", [this] { CloseToResult(); });
+    box = FindTf(GetNode(), "box");
+    glow = FindTf(GetNode(), "glow");
+    watchBtn = FindTf(GetNode(), "watchBtn");
+    if (box) boxImage = box->GetComponent<engine::UiImage>();
+    if (boxImage) closedSprite = boxImage->GetSprite();
+    if (engine::Node* line = FindTf(GetNode(), "desText")) desText = line->GetComponent<engine::Text>();
 }
 
 void BoxRewardUI::Show(const UIArgs& args)
 {
     const bool* finished = args.empty() ? nullptr : std::any_cast<bool>(&args[0]);
     isFinish = finished && *finished;
+    // Shown after the win has moved the stage number on.
+    stageWon = PlayerDate::ins ? PlayerDate::ins->RoadId() - 1 : 0;
+    prize.reset();
+    revealTime = -1;
+    if (desText) desText->SetText(kClosedLine);
+    if (watchBtn) watchBtn->SetActive(true);
+    if (boxImage) boxImage->SetSprite(closedSprite);
+    if (box) box->SetLocalScale({1, 1, 1});
+    if (glow) glow->SetLocalEulerAngles({0, 0, 0});
 }
 
-void BoxRewardUI::WatchVideo() { panels::Tip("Not yet open"); }
+void BoxRewardUI::WatchVideo()
+{
+    if (prize) return;
+    if (!GameMgr::ins || !GoogleMobileAdsMgr::Ins) {
+        engine::log::Error("BoxRewardUI::WatchVideo(): the start scene has no GameMgr or GoogleMobileAdsMgr");
+        return;
+    }
+    GameMgr::ins->admobIndex = kBoxRewardIndex;
+    GoogleMobileAdsMgr::Ins->ShowRewardedAd();
+}
+
+void BoxRewardUI::GetVideoReward()
+{
+    // One box, one prize, however many rewards arrive.
+    if (prize || !PlayerDate::ins) return;
+    panels::Guarded("BoxRewardUI::GetVideoReward()", [this] {
+        BoxPrize drawn = DrawBoxPrize(stageWon, *PlayerDate::ins);
+        PayBoxPrize(drawn, *PlayerDate::ins);
+        prize = drawn;
+        engine::log::Info("BoxRewardUI: box of stage {} paid {}", stageWon, drawn.Describe());
+        if (desText) desText->SetText("You got " + drawn.Describe() + "!");
+        if (watchBtn) watchBtn->SetActive(false);
+        revealTime = 0;
+    });
+}
+
+void BoxRewardUI::Update(float dt)
+{
+    if (revealTime < 0 || !prize) return;
+    const float before = revealTime;
+    revealTime += dt;
+    // Half-way through the swell the closed box becomes the prize.
+    if (before < kRevealSeconds / 2 && revealTime >= kRevealSeconds / 2 && boxImage) {
+        try {
+            boxImage->SetSprite(&engine::SpriteStore::Of(engine::World::Current()).Get(kUiAtlas, PrizeIcon(prize->kind)));
+        } catch (const engine::ResourceError& e) {
+            engine::log::Error("BoxRewardUI::Update(): {}", e.what());
+        }
+    }
+    const float t = std::min(revealTime / kRevealSeconds, 1.0f);
+    const float swell = t >= 1 ? 1.0f : 1 + kRevealSwell * std::sin(t * 3.14159265f);
+    if (box) box->SetLocalScale({swell, swell, 1});
+    if (glow) glow->SetLocalEulerAngles({0, 0, kRevealGlowTurn * t});
+    if (t >= 1) revealTime = -1;
+}
 
 void BoxRewardUI::CloseToResult()
 {

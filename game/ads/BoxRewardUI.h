@@ -1,26 +1,64 @@
 #pragma once
-// The reward box shown at the end of a race, before the result screen. Its
-// chest does not open yet; "CloseBtn" goes on to the result screen with the
-// race's outcome, while "closeBtn" (the base Close) only closes the box.
+// The reward box shown at the end of every fifth won race, before the result
+// screen. "watchBtn" opens it through a rewarded video (reward routing code
+// kBoxRewardIndex); the box then pays its prize (BoxPrize.h) once and
+// reveals it: the box swells and turns into the prize's icon while the line
+// below names the prize. "CloseBtn" goes on to the result screen with the
+// race's outcome, opened or not; "closeBtn" (the base Close) only closes the
+// box.
 
+#include "game/ads/BoxPrize.h"
+#include "game/ads/VideoRewardReceiver.h"
 #include "game/ui/UIBase.h"
+
+#include <optional>
+
+namespace engine {
+class Node;
+class Sprite;
+class Text;
+class UiImage;
+} // namespace engine
 
 namespace game {
 
-class BoxRewardUI : public UIBase {
+class BoxRewardUI : public UIBase, public VideoRewardReceiver {
 public:
+    // GameMgr::admobIndex while the box's video plays.
+    static constexpr int kBoxRewardIndex = 5;
+    // Seconds the reveal lasts.
+    static constexpr float kRevealSeconds = 0.6f;
+
     // The race was won; handed on to the result screen.
     bool isFinish = false;
+    // The stage whose win handed out this box, read when it is shown.
+    int stageWon = 0;
+    // The prize paid, once the box is open.
+    std::optional<BoxPrize> prize;
 
     // args[0], when given, is a bool.
     void Show(const UIArgs& args) override;
     void WatchVideo();
+    // The video has been watched: pays the prize, once per box shown.
+    void GetVideoReward() override;
     // Opens the result screen with isFinish, then closes the box. Not the
     // virtual Close, which closes the box and nothing else.
     void CloseToResult();
 
+    void Update(float dt) override;
+
 protected:
     void Create() override;
+
+private:
+    engine::Node* box = nullptr;
+    engine::Node* glow = nullptr;
+    engine::UiImage* boxImage = nullptr;
+    engine::Text* desText = nullptr;
+    engine::Node* watchBtn = nullptr;
+    const engine::Sprite* closedSprite = nullptr;
+    // Seconds into the reveal; negative when none is playing.
+    float revealTime = -1;
 };
 
 } // namespace game

@@ -1,5 +1,6 @@
 #include "game/ads/GoogleMobileAdsMgr.h"
 
+#include "game/ads/BoxRewardUI.h"
 #include "game/ads/VideoRewardReceiver.h"
 #include "game/app/GameMgr.h"
 #include "game/ui/UIMgr.h"
@@ -216,6 +217,7 @@ std::optional<UIType> GoogleMobileAdsMgr::RewardScreen(int admobIndex)
     case 2: return UIType::ReviveUI;
     case 3: return UIType::TimeItemUI;
     case 4: return UIType::OffLineUI;
+    case BoxRewardUI::kBoxRewardIndex: return UIType::BoxRewardUI;
     default: return std::nullopt;
     }
 }

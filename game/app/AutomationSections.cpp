@@ -7,6 +7,7 @@
 #include "game/data/SavedKeys.h"
 #include "game/driving/Player.h"
 #include "game/race_ui/GameUI.h"
+#include "game/track/StageRows.h"
 #include "game/ui/AudioMgr.h"
 #include "game/ui/UIMgr.h"
 
@@ -77,11 +78,12 @@ Json DescribeRace()
         if (auto* hud = dynamic_cast<GameUI*>(UIMgr::ins->LoadedUI(UIType::GameUI)); hud && hud->roadText)
             progress = hud->roadText->GetText();
     out["progress"] = progress;
-    // The stage the player is on, as the race controller clamps it to the table.
-    int stage = PlayerDate::ins ? PlayerDate::ins->RoadId() : 0;
+    // The stage number the player is on (as the HUD shows it) and the row
+    // of road_new its track is laid from.
+    const int stage = PlayerDate::ins ? PlayerDate::ins->RoadId() : 0;
     const int stages = static_cast<int>(CfgMgr::Ins().GetCfg("road_new").Count());
-    if (stage > stages) stage = stages;
     out["stage"] = stage;
+    out["stageRow"] = StageRow(stage, stages);
     return out;
 }
 

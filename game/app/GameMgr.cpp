@@ -7,6 +7,7 @@
 #include "game/garage/CarModelMgr.h"
 #include "game/race_ui/GameUI.h"
 #include "game/track/RoadMgr2.h"
+#include "game/track/StageRows.h"
 #include "game/ui/UIMgr.h"
 
 #include "engine/core/Log.h"
@@ -81,10 +82,10 @@ void GameMgr::StartGame(const std::string& carLevel)
     if (!roads || !playerCam) throw std::logic_error("GameMgr::StartGame(): the start scene gave no roads or playerCam");
     if (!UIMgr::ins) throw std::logic_error("GameMgr::StartGame(): the start scene has no UIMgr");
 
-    // Stages past the table race its last row; the stored number goes on.
-    int id = PlayerDate::ins->RoadId();
+    // Stages past the table race its later rows again in turn; the stored
+    // number goes on.
     const int n = static_cast<int>(CfgMgr::Ins().GetCfg("road_new").Count());
-    if (id > n) id = n;
+    const int id = StageRow(PlayerDate::ins->RoadId(), n);
 
     playerCam->SetActive(true);
     roads->SetActive(true);

@@ -49,7 +49,8 @@ public:
     bool isRevive = false;
     // Race live: the car is racing and its events count.
     bool isPlay = false;
-    // Which screen a rewarded video pays: 1 result, 2 revive, 3 boost, 4 offline.
+    // Which screen a rewarded video pays: 1 result, 2 revive, 3 boost, 4 offline,
+    // 5 the reward box.
     int admobIndex = 0;
 
     // Builds and opens a race for the car id, ending in the HUD's countdown.

@@ -8,14 +8,17 @@
 #include "game/ui/AudioMgr.h"
 #include "game/ui/UIMgr.h"
 
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/TrailRenderer.h"
+#include "engine/scene/Layers.h"
 #include "engine/scene/Node.h"
 #include "engine/world/World.h"
 
 #include <algorithm>
 #include <any>
 #include <cmath>
+#include <optional>
 
 namespace game {
 namespace {
@@ -30,6 +33,31 @@ constexpr float kCheckDieInterval = 1.0f;
 constexpr float kRespawnOffset = 5.0f;
 // Children of the car that carry its nitro flames and trails.
 constexpr int kEffectAnchors[] = {2, 3};
+// The ground is looked for from this far above the car's base down to this
+// far below it; anything steeper than about 60 degrees is a wall, not ground.
+constexpr float kGroundProbeUp = 1.5f;
+constexpr float kGroundProbeDown = 1.0f;
+constexpr float kSteepestGround = 0.5f;
+// The ground is read under the car's middle and this far ahead and behind.
+constexpr float kAxleOffset = 1.0f;
+// A floor whose normal is this close to straight up is level.
+constexpr float kLevelNormal = 0.9999f;
+// A car this little above the ground under it is on it (a contact may sit
+// that deep or high); up to the second figure above it, it is held down.
+constexpr float kGroundTolerance = 0.02f;
+constexpr float kHoldOnGround = 0.2f;
+// From this far along either axis from a ramp cell's centre (half a cell and
+// a car's length), the ground under the car may slope.
+constexpr float kNearRamp = 5.0f + 3.0f;
+constexpr float kDegreesPerRadian = 57.29578f;
+constexpr float kPitchTolerance = 0.01f;
+// Rays meet a box's top a few centimetres off near its edges, which would
+// read as a slope of a degree or two at every seam; the track's floors are
+// level or ramps of 14 degrees.
+constexpr float kLevelPitch = 3.0f;
+// How far the physics' collision surface of a sloped floor stands out from
+// its face.
+constexpr float kFloorMargin = 0.04f;
 // Touched objects a long track can hold before roadLists would grow.
 constexpr std::size_t kRoadListReserve = 512;
 
@@ -178,6 +206,7 @@ void Player::Simulate(float dt)
         engine::Node& node = GetNode();
         node.SetPosition(node.Position() + m_CurMoveDir * m_fCurMoveSpeed() * dt);
     }
+    if (m_eState == CarState::Move || m_eState == CarState::Finish) FollowGround(dt);
     DoTurnFwd(dt);
     CheckDie(dt);
 }
@@ -243,6 +272,76 @@ void Player::SimulateDriftState(engine::Vec3, float dt)
     }
 }
 
+bool Player::NearRamp(engine::Vec3 at)
+{
+    for (const engine::Node* ramp : RoadMgr2::Ins().ramps) {
+        // A ramp's origin is a corner of its cell.
+        const engine::Vec3 centre = ramp->Position() + engine::Vec3{-kRespawnOffset, 0, -kRespawnOffset};
+        if (std::fabs(at.x - centre.x) < kNearRamp && std::fabs(at.z - centre.z) < kNearRamp) return true;
+    }
+    return false;
+}
+
+std::optional<float> Player::GroundUnder(engine::Vec3 at) const
+{
+    engine::PhysicsWorld* physics = engine::PhysicsWorld::Find();
+    if (!physics) return std::nullopt;
+    const auto hit = physics->Raycast(at + engine::Vec3{0, kGroundProbeUp, 0}, {0, -1, 0},
+                                      kGroundProbeUp + kGroundProbeDown, engine::Layers::Floor);
+    if (!hit || hit->normal.y < kSteepestGround) return std::nullopt;
+    // A sloped floor's collision surface stands its margin proud of its
+    // face (a level one is a box, whose surface is its face).
+    return hit->normal.y < kLevelNormal ? hit->point.y - kFloorMargin : hit->point.y;
+}
+
+void Player::FollowGround(float)
+{
+    engine::Node& node = GetNode();
+    const engine::Vec3 at = node.Position();
+    // Only ramps slope, and a ray costs about as much as a third of the
+    // physics step: a level car far from every ramp has level ground under it.
+    const engine::Vec3 angles = node.EulerAngles();
+    const bool levelCar = std::fabs(angles.x > 180.0f ? angles.x - 360.0f : angles.x) <= kPitchTolerance;
+    if (levelCar && !NearRamp(at)) return;
+
+    // The body's rotations stay frozen against contacts; the code tilts it
+    // instead, along the line from the ground under its rear to the ground
+    // under its nose, so that it climbs a ramp nose up (moving along its
+    // forward vector, along the slope), tilting as its nose reaches the
+    // slope and levelling as it reaches the top, rather than being pushed up
+    // the ramp level, nose in it, by the contact solver.
+    const engine::Vec3 heading = engine::Quat::Euler({0, angles.y, 0}) * engine::Vec3::Forward();
+    const std::optional<float> front = GroundUnder(at + heading * kAxleOffset);
+    const std::optional<float> rear = GroundUnder(at - heading * kAxleOffset);
+    // Level under both axles (most of every race): level under the middle
+    // too, which saves a ray a frame.
+    const bool level = front && rear && *front == *rear;
+    const std::optional<float> centre = level ? front : GroundUnder(at);
+    if (!centre) return;
+    float rise = 0;
+    if (front && rear) rise = (*front - *rear) / 2;
+    else if (front) rise = *front - *centre;
+    else if (rear) rise = *centre - *rear;
+    float targetPitch = -std::atan2(rise, kAxleOffset) * kDegreesPerRadian;
+    if (std::fabs(targetPitch) < kLevelPitch) targetPitch = 0;
+    const float pitch = angles.x > 180.0f ? angles.x - 360.0f : angles.x;
+    // Level ground leaves a level car alone: no rewrite of its angles.
+    if (std::fabs(targetPitch - pitch) > kPitchTolerance) node.SetEulerAngles({targetPitch, angles.y, angles.z});
+
+    // On the ground, never into it: at least on the floor under its middle
+    // and on the line between its axles (over a ramp's foot the rear axle
+    // may still be lower than the middle). Where the ground slopes, close
+    // above that line it is held on it, so that it leaves a ramp's top
+    // rolling, not hopping. Resting contacts sit a little deep, and on
+    // level ground the physics keeps the car where it is.
+    float base = *centre;
+    if (front && rear) base = std::max(base, (*front + *rear) / 2);
+    const bool sloped = targetPitch != 0 || pitch != 0;
+    const bool sunk = at.y < base - kGroundTolerance;
+    const bool floating = sloped && at.y - base > kGroundTolerance && at.y - base < kHoldOnGround;
+    if (sunk || floating) node.SetPosition({at.x, base, at.z});
+}
+
 void Player::DoTurnFwd(float dt)
 {
     if (m_eState != CarState::DriftLeft && m_eState != CarState::DriftRight && m_eState != CarState::Finish) return;
@@ -290,7 +389,12 @@ void Player::EnterDieState()
         // Back onto the middle of the floor touched last, at that floor's
         // height: floors after a ramp stand higher than the start.
         node.SetPosition({p.x - kRespawnOffset, p.y, p.z - kRespawnOffset});
-        if (o.Name().empty())
+        // Facing the way the track leaves that floor: a corner's way out,
+        // not the way in that its name's "_R" would give.
+        const std::optional<bool> right = RoadMgr2::Ins().LeavesRightRunning(o);
+        if (right)
+            node.SetEulerAngles(*right ? engine::Vec3{0, 180, 0} : engine::Vec3{0, 270, 0});
+        else if (o.Name().empty())
             node.SetEulerAngles(oriQua);
         else
             node.SetEulerAngles(Contains(o.Name(), "_R") ? engine::Vec3{0, 180, 0} : engine::Vec3{0, 270, 0});

@@ -10,7 +10,8 @@
 //
 // The frame step, in this order: the state's own step, nitro, the position
 // step (the node moves by heading x speed x dt; the rigid body adds gravity
-// and contacts on top), the body turn, the fall check. Contacts arrive from
+// and contacts on top), on the ground the tilt to the slope under the car,
+// the body turn, the fall check. Contacts arrive from
 // the physics world between frames and count only while the race is live
 // (GameMgr::isPlay).
 
@@ -20,6 +21,7 @@
 #include "engine/physics/CollisionHandler.h"
 #include "engine/scene/Component.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -171,6 +173,13 @@ protected:
 
 private:
     void DoTurnFwd(float dt);
+    // On the ground (Move, Finish): pitches the body to the slope under it
+    // and keeps it on the floor, never in it.
+    void FollowGround(float dt);
+    // A ramp of the current track lies under or next to the point.
+    static bool NearRamp(engine::Vec3 at);
+    // Height of the floor's face under a point, if there is a floor there.
+    std::optional<float> GroundUnder(engine::Vec3 at) const;
     void CheckDie(float dt);
     void SetDriftParams(engine::Vec3 from, engine::Vec3 to);
     // The end of a braking run: a win from Finish, then Invalid.

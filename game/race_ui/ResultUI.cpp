@@ -6,6 +6,7 @@
 #include "game/data/FuncExtend.h"
 #include "game/data/PlayerDate.h"
 #include "game/race_ui/ScreenParts.h"
+#include "game/track/StageRows.h"
 #include "game/ui/UIMgr.h"
 
 #include "engine/core/Log.h"
@@ -27,6 +28,7 @@ namespace {
 constexpr const char* kHint = "Better cars will do better at corners!";
 constexpr const char* kDoubleLabel = "Double it";
 constexpr const char* kDoubledLabel = "Doubled!";
+constexpr const char* kAllStagesWon = "Every stage won! The hardest tracks come round again";
 
 } // namespace
 
@@ -76,17 +78,14 @@ void ResultUI::Succeed()
     goldText->SetText(FuncExtend::GetFormatCoin(player.Gold(), 0));
 
     // The win has already moved the stage on, so the award is the next
-    // stage's row. Past the last stage that row does not exist; the last
-    // stage is what was raced (the track builder clamps the same way), so
-    // its row pays.
+    // stage's row: past the table, the row that stage will race.
     const engine::JsonNode table = CfgMgr::Ins().GetCfg("road_new");
     const int rows = static_cast<int>(table.Count());
     if (rows == 0) throw std::runtime_error("ResultUI::Succeed(): table \"road_new\" has no rows");
-    const int rowId = std::clamp(nowCustomId, 1, rows);
-    if (rowId != nowCustomId)
-        engine::log::Info("ResultUI::Succeed(): stage {} has no row in \"road_new\"; the award is row {}'s", nowCustomId,
-                          rowId);
-    const engine::JsonNode row = table[std::to_string(rowId)];
+    const engine::JsonNode row = table[std::to_string(StageRow(nowCustomId, rows))];
+    // The last stage of the table won for the first time: from here on
+    // the stage numbers go on over the hardest tracks again.
+    if (nowCustomId - 1 == rows && UIMgr::ins) UIMgr::ins->ShowTips(kAllStagesWon);
 
     customText->SetText("Stage " + std::to_string(nowCustomId - 1));
     awardDia = row["reward"].AsInt();

@@ -2,6 +2,7 @@
 
 #include "game/data/CfgMgr.h"
 #include "game/track/PoolMgr.h"
+#include "game/track/StageRows.h"
 
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
@@ -13,6 +14,8 @@
 #include "engine/scene/TemplateStore.h"
 #include "engine/world/World.h"
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace game {
@@ -47,10 +50,10 @@ std::string RoadMgr2::CompleteName(std::string name, bool isRight)
 
 void RoadMgr2::CreateRoad(int id)
 {
-    // The race controller clamps too; doing it here keeps a stage number
-    // that has grown past the table from asking for a row that is not there.
+    // The race controller maps the stage number to its row too; doing it
+    // here keeps a number past the table from asking for a row that is not there.
     const int stages = static_cast<int>(CfgMgr::Ins().GetCfg("road_new").Count());
-    if (id > stages) id = stages;
+    if (id > stages) id = StageRow(id, stages);
     // A track left standing would stay in the scene next to the new one and
     // spoil the progress count.
     if (!floorList.empty()) ClearFloor();
@@ -102,7 +105,10 @@ void RoadMgr2::PutFloor(std::string floorName, bool isRight)
     const std::string name = CompleteName(std::move(floorName), isRight);
     engine::Node& floor = GetFloor(name);
     floor.SetPosition(isRight ? GetRightPos() : GetLeftPos());
-    if (Contains(name, "road_1_up")) floorY += kRampRise;
+    if (Contains(name, "road_1_up")) {
+        floorY += kRampRise;
+        ramps.push_back(&floor);
+    }
     floor.SetLayer(engine::Layers::Floor);
 }
 
@@ -209,9 +215,24 @@ void RoadMgr2::ClearFloor()
         pool.PushObj(objectName, *floor);
     }
     floorList.clear();
+    ramps.clear();
 }
 
 int RoadMgr2::GetFloorNumTotal() const { return static_cast<int>(floorList.size()) - 3; }
+
+std::optional<bool> RoadMgr2::LeavesRightRunning(const engine::Node& floor) const
+{
+    const auto it = std::find(floorList.begin(), floorList.end(), &floor);
+    if (it == floorList.end()) return std::nullopt;
+    // Floors are laid one after the other along -z or -x, so the step to
+    // the next one is the way out (the end floor's sideways shift is half a
+    // step); the last floor carries on the way it was reached.
+    const bool last = std::next(it) == floorList.end();
+    if (last && it == floorList.begin()) return true;
+    const engine::Vec3 from = last ? (*std::prev(it))->Position() : floor.Position();
+    const engine::Vec3 to = last ? floor.Position() : (*std::next(it))->Position();
+    return from.z - to.z >= from.x - to.x;
+}
 
 void RoadMgr2::PlayeFireWorkParticle()
 {

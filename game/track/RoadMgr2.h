@@ -22,6 +22,7 @@
 #include "engine/core/Math.h"
 #include "game/data/SingleTon.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,8 +35,8 @@ namespace game {
 
 class RoadMgr2 : public SingleTon<RoadMgr2> {
 public:
-    // Builds stage id. An id past the last row of road_new builds the last
-    // stage. A track still standing is taken down first.
+    // Builds stage id. An id past the last row of road_new builds the row
+    // that StageRow gives it. A track still standing is taken down first.
     void CreateRoad(int id);
     void MakeRoads(int id);
 
@@ -68,6 +69,11 @@ public:
     void ClearFloor();
     // Floors between the lead-in and the end floor: the race's 100 %.
     int GetFloorNumTotal() const;
+    // The way the track runs on from a floor of the current track: true
+    // along -z (right-running), false along -x. A corner leads out in the
+    // direction it turns to; the end floor keeps the direction it was laid
+    // in. Empty for a node that is not a floor of this track.
+    std::optional<bool> LeavesRightRunning(const engine::Node& floor) const;
     // Restarts the end floor's "FireWork" effect; nothing when it has none.
     void PlayeFireWorkParticle();
 
@@ -84,6 +90,8 @@ public:
     // The current track's floors in placement order: lead-in first, end
     // floor last. Observed; the nodes live under trackRoot.
     std::vector<engine::Node*> floorList;
+    // The ramps of the current track, in placement order (observed).
+    std::vector<engine::Node*> ramps;
     // The race controller's track root (`roads`), parent of every floor it
     // builds. Set before the first CreateRoad.
     engine::Node* trackRoot = nullptr;

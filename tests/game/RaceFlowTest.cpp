@@ -8,11 +8,13 @@
 #include "game/app/GameMgr.h"
 #include "game/data/CfgMgr.h"
 #include "game/data/PlayerDate.h"
+#include "game/driving/Autopilot.h"
 #include "game/driving/CameraController.h"
 #include "game/driving/Player.h"
 #include "game/garage/CarModelMgr.h"
 #include "game/race_ui/GameUI.h"
 #include "game/track/RoadMgr2.h"
+#include "game/track/StageRows.h"
 #include "game/ui/UIMgr.h"
 
 #include "engine/adnet/ScriptedAdNetwork.h"
@@ -26,6 +28,8 @@
 #include <any>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -138,14 +142,16 @@ TEST(RaceFlow, StartGameSetsUpTheCarTheCameraAndTheHudAndLeavesTheGarage)
     EXPECT_EQ(race.player.Gold(), engine::Decimal(0));
 }
 
-TEST(RaceFlow, TheTrackIsTheStoredStageWithStagesPastTheTableRacingTheLastRow)
+TEST(RaceFlow, TheTrackIsTheStoredStageWithStagesPastTheTableRacingItsRowsAgain)
 {
     struct Case {
         int roadId;
         int counted; // floors between the lead-in and the end floor
     };
-    // Fixture stages: 1 holds twenty slabs, 2 eight floors, 3 none, 6 (the last) four.
-    const std::vector<Case> cases = {{1, 20}, {2, 8}, {3, 0}, {6, 4}, {7, 4}, {99, 4}};
+    // Fixture stages: 1 holds twenty slabs, 2 eight floors, 3 none, 6 (the
+    // last) four. Its six rows are fewer than the rotation past the table,
+    // so stages 7 to 12 race rows 1 to 6 again, and so on.
+    const std::vector<Case> cases = {{1, 20}, {2, 8}, {3, 0}, {6, 4}, {7, 20}, {8, 8}, {12, 4}, {99, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE("stage " + std::to_string(c.roadId));
         RaceWorld race(RaceWorldDef{.roadId = c.roadId});
@@ -356,11 +362,13 @@ TEST(RaceEndToEnd, AFallPastHalfwayOffersOneReviveAndTheSecondFallEndsTheRace)
     race.Step();
     EXPECT_EQ(race.TextOf(UIType::GameUI, "tipText"), "3");
     ASSERT_TRUE(race.RunUntil([&] { return race.gameMgr.player->m_eState == CarState::Move; }, 5));
-    // On from the corner, facing down the right-running track again.
-    ExpectNear(race.gameMgr.player->GetNode().Forward(), {0, 0, -1}, "respawn heading");
+    // On from the corner, facing the way it leads out: the left-running floor after it.
+    ExpectNear(race.gameMgr.player->GetNode().Forward(), {-1, 0, 0}, "respawn heading");
     EXPECT_EQ(race.gameMgr.player->roadLists, touched);
     EXPECT_EQ(Progress(race), "67%");
 
+    // A drift back towards -z takes it off the side of the left-running floor.
+    race.gameMgr.player->OnUp();
     ASSERT_TRUE(race.RunUntil([&] { return race.IsOpen(UIType::ResultUI); }, 15)) << "the second fall ended nothing";
     EXPECT_FALSE(race.IsOpen(UIType::ReviveUI));
     EXPECT_EQ(race.TextOf(UIType::ResultUI, "Text2"), "Failed");
@@ -487,5 +495,210 @@ TEST(RaceEndToEnd, LeavingFromThePauseMenuTakesEveryRaceScreenAndFlagAlong)
         race.StartRace();
         EXPECT_FALSE(race.gameMgr.isRevive);
         EXPECT_EQ(Progress(race), "0%");
+    }
+}
+
+// Bullet puts a body to sleep after two seconds at rest. A car that waited on
+// a result screen that long must start the next race like a fresh one: its
+// start floor already under it and not counted, and the road's edge still
+// taking it into the air.
+TEST(RaceEndToEnd, TheNextRaceIsTheSameWhateverTheWaitOnTheResultScreen)
+{
+    struct Case {
+        int stage;
+        float wait;
+    };
+    for (const Case c : {Case{2, 0}, Case{2, 3}, Case{4, 0}, Case{4, 3}, Case{4, 8}}) {
+        SCOPED_TRACE("stage " + std::to_string(c.stage) + ", " + std::to_string(c.wait) + " s on the result screen");
+        RaceWorld race(RaceWorldDef{.roadId = c.stage});
+        std::vector<std::string> ends;
+        for (int round = 0; round < 2; ++round) {
+            race.player.SetRoadId(c.stage);
+            race.StartRaceAndGo();
+            race.Seconds(0.2f);
+            EXPECT_EQ(Progress(race), "0%") << "round " << round << ": the start floor is not progress";
+            bool flew = false;
+            ASSERT_TRUE(race.RunUntil(
+                [&] {
+                    flew = flew || race.gameMgr.player->m_eState == CarState::Fly;
+                    return race.IsOpen(UIType::ResultUI);
+                },
+                20));
+            ends.push_back(Progress(race));
+            // Off the corner the car is in the air before it falls.
+            if (c.stage == 4) {
+                EXPECT_TRUE(flew) << "round " << round;
+            }
+            race.Seconds(c.wait);
+            race.Click(UIType::ResultUI, "backBtn");
+            race.Step();
+        }
+        EXPECT_EQ(ends[0], c.stage == 2 ? "100%" : "33%");
+        EXPECT_EQ(ends[1], ends[0]);
+    }
+}
+
+// Set back on any floor of a shipped track, the car faces the way the track
+// runs on from that floor, and drives on along it. The expected way is worked
+// out from the floor names in laying order: a corner turns the track.
+TEST(RaceEndToEnd, ARespawnOnEveryKindOfFloorFacesTheWayTheTrackRunsOn)
+{
+    RaceWorld race(RaceWorldDef{.resourceRoot = DG_RES_DIR, .roadId = 80});
+    race.StartRaceAndGo();
+    game::Player& car = *race.gameMgr.player;
+    const std::vector<Node*> floors = game::RoadMgr2::Ins().floorList;
+    std::set<std::string> kinds;
+    bool right = true;
+    race.gameMgr.isPlay = false;
+    for (std::size_t i = 0; i + 1 < floors.size(); ++i) {
+        Node& floor = *floors[i];
+        const std::string& name = floor.Name();
+        kinds.insert(name);
+        if (name == "road_turn_R") right = false;
+        if (name == "road_turn_L") right = true;
+        SCOPED_TRACE("floor " + std::to_string(i) + " " + name);
+
+        car.m_eState = CarState::Invalid;
+        car.roadLists = {&floor};
+        car.GetNode().SetPosition({0, -10, 0});
+        ASSERT_TRUE(race.RunUntil([&] { return car.m_eState == CarState::Die; }, 1.5f));
+        ExpectNear(car.GetNode().Forward(), right ? Vec3{0, 0, -1} : Vec3{-1, 0, 0}, "heading");
+
+        // Driving on from there keeps it on the track.
+        race.gameMgr.isPlay = true;
+        race.gameMgr.isRevive = true;
+        car.StartPlay();
+        race.Seconds(0.5f);
+        EXPECT_GT(car.GetNode().Position().y, floor.Position().y - 0.5f) << "fell off after the respawn";
+        EXPECT_NE(car.m_eState, CarState::Die);
+        race.gameMgr.isPlay = false;
+    }
+    for (const char* kind : {"road_1_R", "road_1_L", "road_turn_R", "road_turn_L", "road_1_up_R", "road_2_R", "road_2_L",
+                             "road_3_R", "road_3_L"})
+        EXPECT_TRUE(kinds.count(kind)) << "stage 80 has no " << kind;
+}
+
+// Stage 11 climbs a ramp right after the lead-in: 2.5 up over one cell along
+// -z. Every car climbs it nose up, never below the slope's surface, and
+// drives on level on the higher floors.
+TEST(RaceEndToEnd, CarsClimbARampNoseUpAndNeverSinkIntoIt)
+{
+    for (const char* carId : {"1", "15", "30"}) {
+        SCOPED_TRACE(std::string("car ") + carId);
+        RaceWorld race(RaceWorldDef{.resourceRoot = DG_RES_DIR, .roadId = 11, .carModelId = carId});
+        race.StartRaceAndGo();
+        const Node* ramp = nullptr;
+        for (Node* floor : game::RoadMgr2::Ins().floorList)
+            if (floor->Name() == "road_1_up_R") {
+                ramp = floor;
+                break;
+            }
+        ASSERT_NE(ramp, nullptr);
+        const Vec3 o = ramp->Position();
+        Node& car = race.gameMgr.player->GetNode();
+        float lowest = 1e9f, steepest = 0, highest = -1e9f;
+        ASSERT_TRUE(race.RunUntil(
+            [&] {
+                const Vec3 at = car.Position();
+                if (at.z <= o.z && at.z >= o.z - 10) {
+                    lowest = std::min(lowest, at.y - (o.y + 0.25f * (o.z - at.z)));
+                    steepest = std::max(steepest, car.Forward().y);
+                }
+                if (at.z < o.z - 10) highest = std::max(highest, at.y);
+                return at.z < o.z - 25;
+            },
+            10));
+        EXPECT_GE(lowest, -0.02f) << "sank into the ramp";
+        EXPECT_NEAR(steepest, std::sin(std::atan(0.25f)), 0.02f) << "pitched to the ramp's slope";
+        EXPECT_NEAR(car.Position().y, o.y + 2.5f, 0.05f) << "on the higher floors";
+        EXPECT_LT(highest, o.y + 2.5f + 0.05f) << "rolled over the top, no hop";
+        EXPECT_NEAR(car.Forward().y, 0, 1e-3f) << "level again";
+    }
+}
+
+// Past the table the stage numbers go on over its last twenty rows in turn:
+// each stage races the row after the one before it, the last row is followed
+// by the first of the twenty. Any stage number maps to a row of the table.
+TEST(RaceFlow, StageNumbersPastTheTableGoRoundItsLastTwentyRows)
+{
+    const int rows = 80;
+    int previous = 0;
+    for (int stage = 1; stage <= 400; ++stage) {
+        const int row = game::StageRow(stage, rows);
+        const int expected = stage <= rows ? stage : previous == rows ? rows - 19 : previous + 1;
+        ASSERT_EQ(row, expected) << "stage " << stage;
+        previous = row;
+    }
+    struct Case {
+        int stage, rows, row;
+    } cases[] = {{0, 80, 1},   {-7, 80, 1}, {std::numeric_limits<int>::max(), 80, 61 + (2147483647 - 81) % 20},
+                 {9, 6, 3},    {5, 1, 1},   {81, 80, 61},
+                 {100, 80, 80}, {101, 80, 61}};
+    for (const Case& c : cases) EXPECT_EQ(game::StageRow(c.stage, c.rows), c.row) << c.stage << " of " << c.rows;
+}
+
+// On the shipped tables: stage 81 lays stage 61's track under the number 81.
+TEST(RaceFlow, StageEightyOneRacesRowSixtyOneUnderItsOwnNumber)
+{
+    auto names = [](int roadId, std::string& stageText) {
+        RaceWorld race(RaceWorldDef{.resourceRoot = DG_RES_DIR, .roadId = roadId});
+        race.StartRace();
+        stageText = race.TextOf(UIType::GameUI, "stageText");
+        std::vector<std::string> out;
+        for (const Node* floor : game::RoadMgr2::Ins().floorList) out.push_back(floor->Name());
+        return out;
+    };
+    std::string shown61, shown81;
+    const std::vector<std::string> row61 = names(61, shown61);
+    EXPECT_EQ(names(81, shown81), row61);
+    EXPECT_EQ(shown61, "Stage 61");
+    EXPECT_EQ(shown81, "Stage 81");
+}
+
+// The won car comes to rest on the end floor where the race camera sees
+// it: the line from the camera to the top of the car passes clear of the
+// finish gantry's banner and posts (boxes of the end floor's art).
+TEST(RaceEndToEnd, TheWonCarStopsInViewOfTheCameraNotUnderTheGantry)
+{
+    struct Box {
+        Vec3 centre, size;
+    };
+    // The gantry over the right-running entry, in the end floor's frame.
+    const float at = -6.0f;
+    const Box gantry[] = {{{-10, 4.1f, at}, {11.8f, 1.0f, 0.3f}}, {{-15.7f, 2.2f, at}, {0.4f, 4.4f, 0.4f}}, {{-4.3f, 2.2f, at}, {0.4f, 4.4f, 0.4f}}};
+    auto hits = [](Vec3 from, Vec3 to, const Box& b) {
+        // Slab test of the segment against the box.
+        float t0 = 0, t1 = 1;
+        const float o[3] = {from.x, from.y, from.z}, d[3] = {to.x - from.x, to.y - from.y, to.z - from.z};
+        const float c[3] = {b.centre.x, b.centre.y, b.centre.z}, h[3] = {b.size.x / 2, b.size.y / 2, b.size.z / 2};
+        for (int i = 0; i < 3; ++i) {
+            if (std::fabs(d[i]) < 1e-6f) {
+                if (o[i] < c[i] - h[i] || o[i] > c[i] + h[i]) return false;
+                continue;
+            }
+            float a = (c[i] - h[i] - o[i]) / d[i], z = (c[i] + h[i] - o[i]) / d[i];
+            if (a > z) std::swap(a, z);
+            t0 = std::max(t0, a);
+            t1 = std::min(t1, z);
+            if (t0 > t1) return false;
+        }
+        return true;
+    };
+    for (const char* carId : {"1", "30"}) {
+        SCOPED_TRACE(std::string("car ") + carId);
+        RaceWorld race(RaceWorldDef{.resourceRoot = DG_RES_DIR, .roadId = 3, .carModelId = carId});
+        race.sceneRoot.CreateChild("Autopilot")->AddComponent<game::Autopilot>();
+        race.StartRaceAndGo();
+        ASSERT_TRUE(race.RunUntil([&] { return race.player.RoadId() == 4; }, 120));
+        race.Seconds(1);
+        const Node& end = *game::RoadMgr2::Ins().floorList.back();
+        ASSERT_EQ(end.Name(), "road_end");
+        const Vec3 car = race.gameMgr.player->GetNode().Position() - end.Position();
+        const Node* eye = race.playerCam.Find("camera");
+        const Vec3 camera = (eye ? eye->Position() : race.playerCam.Position()) - end.Position();
+        // Its middle, nose and tail, at the height of its roof.
+        for (const Vec3 part : {Vec3{0, 0.35f, 0}, Vec3{0, 0.35f, 1.3f}, Vec3{0, 0.35f, -1.3f}})
+            for (const Box& b : gantry)
+                EXPECT_FALSE(hits(camera, car + part, b)) << "hidden at z " << car.z << ", part at " << part.z;
     }
 }

@@ -36,4 +36,5 @@ TEST(RaceStateSection, DescribesTheCarAndTheHudWhileRacing)
     EXPECT_EQ(r["RoadCount"], car.RoadCount);
     EXPECT_EQ(r["progress"], race.TextOf(game::UIType::GameUI, "roadText"));
     EXPECT_EQ(r["stage"], 2);
+    EXPECT_EQ(r["stageRow"], 2);
 }

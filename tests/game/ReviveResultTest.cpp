@@ -239,21 +239,36 @@ TEST(ResultUI, ALossShowsTheStageAndKeepsTheLastAward)
     EXPECT_EQ(race.player.RoadId(), 5);
 }
 
-TEST(ResultUI, WinningTheLastStagePaysTheLastRow)
+// Past the table the stages go on over its rows again (the fixture's six
+// rows are fewer than the rotation, so all of them come round): the win panel
+// names the stage won and pays the row the next stage will race. Winning the
+// table's last stage tells the player that every stage is won.
+TEST(ResultUI, WinsPastTheTableNameTheStageWonAndPayTheRowRacedNext)
 {
     const int rows = [] {
         RaceWorld probe;
         return static_cast<int>(game::CfgMgr::Ins().GetCfg("road_new").Count());
     }();
-    RaceWorld race(RaceWorldDef{.roadId = rows + 1});
-    race.StartRace();
-    engine::log::Capture log;
-    race.uiMgr.OpenUI(UIType::ResultUI, {std::any(true)});
-    game::ResultUI& result = *race.Result();
-    EXPECT_EQ(result.awardDia, Reward(rows));
-    EXPECT_EQ(race.player.Diamond(), Decimal(Reward(rows)));
-    EXPECT_EQ(ResultText(race, "Text1"), "Stage " + std::to_string(rows));
-    EXPECT_TRUE(log.Contains("stage " + std::to_string(rows + 1) + " has no row"));
+    ASSERT_EQ(rows, 6);
+    struct Case {
+        int won;
+        int paidRow;
+        bool allWonTip;
+    } cases[] = {{rows - 1, rows, false}, {rows, 1, true}, {rows + 1, 2, false}, {rows + 6, 1, false}, {100, 5, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("won stage " + std::to_string(c.won));
+        RaceWorld race(RaceWorldDef{.roadId = c.won + 1});
+        race.StartRace();
+        race.uiMgr.OpenUI(UIType::ResultUI, {std::any(true)});
+        game::ResultUI& result = *race.Result();
+        EXPECT_EQ(ResultText(race, "Text1"), "Stage " + std::to_string(c.won));
+        EXPECT_EQ(result.awardDia, Reward(c.paidRow));
+        EXPECT_EQ(race.player.Diamond(), Decimal(Reward(c.paidRow)));
+        EXPECT_EQ(race.player.RoadId(), c.won + 1) << "the stored number goes on";
+        auto* tips = dynamic_cast<game::TipsUI*>(race.uiMgr.GetUI(UIType::TipsUI));
+        const std::string tip = tips && tips->myText ? tips->myText->GetText() : std::string();
+        EXPECT_EQ(tip.find("Every stage won") != std::string::npos, c.allWonTip) << tip;
+    }
 }
 
 TEST(ResultUI, BackAndCollectReturnToTheGarage)

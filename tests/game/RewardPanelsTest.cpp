@@ -445,8 +445,10 @@ TEST(BoxRewardUI, OnlyCloseBtnGoesOnToTheResultWithTheRaceOutcome)
     for (const bool finished : {true, false}) {
         Panels p;
         auto& box = p.Open<game::BoxRewardUI>(UIType::BoxRewardUI, {std::any(finished)});
+        // No video loaded: the ad manager says so and the box stays shut.
         p.Tap(box, "watchBtn");
-        EXPECT_EQ(p.Tip(), "Not yet open");
+        EXPECT_EQ(p.Tip(), "Rewarded ad is not ready yet");
+        EXPECT_FALSE(box.prize.has_value());
         p.Tap(box, "closeBtn");
         EXPECT_FALSE(p.IsOpen(UIType::BoxRewardUI));
         EXPECT_EQ(p.result->shows, 0);

@@ -166,15 +166,19 @@ TEST(RoadMgr2, LaysEachStageCellByCell)
     EXPECT_EQ(road.pathNum, 2);
 }
 
-TEST(RoadMgr2, StageAboveTheLastBuildsTheLast)
+// The fixture's five rows are fewer than the rotation past the table, so
+// stages 6, 7, ... build rows 1, 2, ... again: 9 and 99 build row 4.
+TEST(RoadMgr2, StageAboveTheLastBuildsARowOfTheTableAgain)
 {
     TrackWorld w(kFixtures);
     RoadMgr2& road = RoadMgr2::Ins();
-    road.CreateRoad(5);
-    const std::vector<Laid> last = Track();
-    road.ClearFloor();
-    road.CreateRoad(99);
-    EXPECT_EQ(Track(), last);
+    road.CreateRoad(4);
+    const std::vector<Laid> fourth = Track();
+    for (int stage : {9, 99}) {
+        road.ClearFloor();
+        road.CreateRoad(stage);
+        EXPECT_EQ(Track(), fourth) << stage;
+    }
 }
 
 TEST(RoadMgr2, TeardownPoolsEveryFloorAndTheNextTrackReusesThem)

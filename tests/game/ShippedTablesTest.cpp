@@ -48,7 +48,8 @@ TEST_F(ShippedTables, CarsHaveThirtyLevelsWithTypedColumns)
     ExpectRowsOneToN(level, "car_level");
 
     std::set<std::string> names;
-    double lastCost = 0, lastCoins = 0, lastSpeed = 0;
+    double lastCost = 0, lastCoins = 0, lastTop = 0, lastAcceleration = 0;
+    int lastCollect = 0;
     for (std::size_t lv = 1; lv <= attr.Count(); ++lv) {
         SCOPED_TRACE("level " + Id(lv));
         const JsonNode car = attr[Id(lv)];
@@ -58,19 +59,22 @@ TEST_F(ShippedTables, CarsHaveThirtyLevelsWithTypedColumns)
         for (char c : name) EXPECT_TRUE(std::islower(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) || c == '_') << name;
         names.insert(name);
 
+        // One cruise speed for all, the corner speed: a faster cruise would
+        // leave a better car less time to press at a corner. Better cars
+        // get more out of everything else.
         const double speed = car["speed_normal"].AsDouble();
-        EXPECT_GE(speed, lastSpeed);
-        EXPECT_GT(speed, 10.0);
-        EXPECT_LE(speed, 25.0);
-        EXPECT_GT(car["max_speed"].AsDouble(), speed);
-        EXPECT_GT(car["add_speed"].AsDouble(), 0.0);
+        EXPECT_DOUBLE_EQ(speed, 14.0);
+        EXPECT_GT(car["max_speed"].AsDouble(), lv == 1 ? speed : lastTop);
+        EXPECT_GT(car["add_speed"].AsDouble(), lv == 1 ? 0.0 : lastAcceleration);
+        EXPECT_GE(car["add_n2o"].AsInt(), lastCollect);
+        lastTop = car["max_speed"].AsDouble();
+        lastAcceleration = car["add_speed"].AsDouble();
+        lastCollect = car["add_n2o"].AsInt();
         EXPECT_GT(car["add_speed_n2o"].AsDouble(), 0.0);
         EXPECT_GT(car["minus_speed_n2o"].AsDouble(), 0.0);
         EXPECT_GE(car["control"].AsDouble(), 0.0);
         car["turn_add_speed"].AsDouble();
         car["turn_add_speed_n2o"].AsDouble();
-        car["add_n2o"].AsInt();
-        lastSpeed = speed;
 
         const JsonNode price = level[Id(lv)];
         EXPECT_EQ(price.Count(), 2u);
@@ -84,7 +88,6 @@ TEST_F(ShippedTables, CarsHaveThirtyLevelsWithTypedColumns)
         lastCoins = coins;
     }
     EXPECT_EQ(names.size(), attr.Count());
-    EXPECT_DOUBLE_EQ(attr[Id(attr.Count())]["speed_normal"].AsDouble(), 25.0);
 }
 
 TEST_F(ShippedTables, GarageOpensEverySlotStageByStage)

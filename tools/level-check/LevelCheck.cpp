@@ -8,6 +8,7 @@
 #include "game/driving/Autopilot.h"
 #include "game/driving/Player.h"
 #include "game/race_ui/GameUI.h"
+#include "game/track/RoadMgr2.h"
 #include "game/ui/UIMgr.h"
 
 #include "engine/adnet/ScriptedAdNetwork.h"
@@ -19,6 +20,10 @@
 #include "engine/storage/MemoryKeyValueStore.h"
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 #include <stdexcept>
 #include <thread>
 #include <string>
@@ -104,7 +109,7 @@ void LevelCheck::EndRace()
     Step();
 }
 
-RaceOutcome LevelCheck::Race(int stage, const std::string& carId)
+void LevelCheck::StartRace(int stage, const std::string& carId)
 {
     game::PlayerDate& player = *game::PlayerDate::ins;
     game::GameMgr& mgr = *game::GameMgr::ins;
@@ -121,6 +126,13 @@ RaceOutcome LevelCheck::Race(int stage, const std::string& carId)
                                  " never reached \"Go!\" (open: " + screens + ", time scale " +
                                  std::to_string(world->Time().TimeScale()) + ")");
     }
+}
+
+RaceOutcome LevelCheck::Race(int stage, const std::string& carId)
+{
+    game::PlayerDate& player = *game::PlayerDate::ins;
+    game::GameMgr& mgr = *game::GameMgr::ins;
+    StartRace(stage, carId);
 
     auto* hud = dynamic_cast<game::GameUI*>(game::UIMgr::ins->GetUI(game::UIType::GameUI));
     if (!hud) throw std::runtime_error("LevelCheck::Race(): no race HUD");
@@ -144,6 +156,112 @@ RaceOutcome LevelCheck::Race(int stage, const std::string& carId)
     // screen: what it still has scheduled must not spill into the next one.
     for (int i = 0; i < kSettleFrames && !Open(game::UIType::ResultUI) && !Open(game::UIType::ReviveUI); ++i) Step();
     EndRace();
+    return out;
+}
+
+} // namespace level_check
+
+namespace level_check {
+namespace {
+
+// Seconds a car has to drive on after its turn to count as through the
+// corner, and the most a turn may take.
+constexpr int kDriveOnFrames = 36;
+constexpr int kTurnFrames = 60 * 3;
+// Presses are tried from this far before the corner's centre to this far past it.
+constexpr float kScanBefore = 30;
+constexpr float kScanAfter = 8;
+// Half the width of a run: the car's middle must stay within it.
+constexpr float kHalfRun = 5;
+// Metres below the corner's floor at which a car has fallen.
+constexpr float kFallen = 0.5f;
+
+} // namespace
+
+PressWindow LevelCheck::MeasurePressWindow(int stage, const std::string& carId)
+{
+    game::GameMgr& mgr = *game::GameMgr::ins;
+    autopilot->SetEnabled(false);
+    struct Restore {
+        game::Autopilot* pilot;
+        ~Restore() { pilot->SetEnabled(true); }
+    } restore{autopilot};
+
+    // Where the car is along the run into the corner: metres before its centre.
+    std::vector<game::Autopilot::Corner> corners;
+    auto before = [&](const engine::Vec3& at) {
+        const auto& c = corners.front();
+        return c.toLeftRunning ? at.z - c.centre.z : at.x - c.centre.x;
+    };
+
+    // One run without a press finds the frames worth trying.
+    StartRace(stage, carId);
+    game::Autopilot::FindCorners(game::RoadMgr2::Ins().floorList, corners);
+    PressWindow out;
+    if (corners.empty()) {
+        EndRace();
+        return out;
+    }
+    const game::Autopilot::Corner corner = corners.front();
+    int first = -1, last = -1;
+    for (int frame = 0; frame < kRaceFrames && mgr.isPlay; ++frame) {
+        const float d = before(mgr.player->GetNode().Position());
+        if (first < 0 && d <= kScanBefore) {
+            first = frame;
+            out.speed = mgr.player->CurMoveSpeed();
+        }
+        if (d <= -kScanAfter) {
+            last = frame;
+            break;
+        }
+        Step();
+    }
+    EndRace();
+    if (first < 0 || last < 0) return out;
+
+    int runStart = -1, bestStart = -1, bestLength = 0;
+    std::vector<float> pressedAt(static_cast<std::size_t>(last - first + 1));
+    for (int press = first; press <= last; ++press) {
+        StartRace(stage, carId);
+        for (int i = 0; i < press; ++i) Step();
+        game::Player& car = *mgr.player;
+        auto* hud = dynamic_cast<game::GameUI*>(game::UIMgr::ins->GetUI(game::UIType::GameUI));
+        pressedAt[static_cast<std::size_t>(press - first)] = before(car.GetNode().Position());
+        if (std::getenv("DG_PRESS_DEBUG"))
+            std::fprintf(stderr, "pressing at %.2f in state %d y %.4f pitch %.4f RoadCount %d\n", pressedAt[static_cast<std::size_t>(press - first)],
+                         static_cast<int>(car.m_eState), car.GetNode().Position().y, car.GetNode().EulerAngles().x, car.RoadCount);
+        if (corner.toLeftRunning) hud->RightDrift();
+        else hud->LeftDirt();
+        for (int i = 0; i < kTurnFrames && (car.m_eState == game::CarState::DriftLeft || car.m_eState == game::CarState::DriftRight); ++i)
+            Step();
+        if (corner.toLeftRunning) hud->LeftDirtUp();
+        else hud->RightDriftUp();
+        for (int i = 0; i < kDriveOnFrames && mgr.isPlay; ++i) Step();
+        const engine::Vec3 at = car.GetNode().Position();
+        const float lateral = corner.toLeftRunning ? at.z - corner.centre.z : at.x - corner.centre.x;
+        // Still up on the track with its middle over the run (a moment in the
+        // air over a seam is no fall).
+        const bool through = mgr.isPlay && !car.isDie() && at.y > corner.centre.y - kFallen && std::fabs(lateral) < kHalfRun;
+        if (std::getenv("DG_PRESS_DEBUG"))
+            std::fprintf(stderr, "press %.2f: state %d at %.2f %.2f %.2f lateral %.2f live %d\n",
+                         pressedAt[static_cast<std::size_t>(press - first)], static_cast<int>(car.m_eState), at.x, at.y, at.z,
+                         lateral, mgr.isPlay);
+        EndRace();
+        if (through) {
+            if (runStart < 0) runStart = press;
+            if (press - runStart + 1 > bestLength) {
+                bestLength = press - runStart + 1;
+                bestStart = runStart;
+            }
+        } else {
+            runStart = -1;
+        }
+    }
+    if (bestLength == 0) return out;
+    out.found = true;
+    out.seconds = bestLength * static_cast<double>(kStep);
+    out.earliest = pressedAt[static_cast<std::size_t>(bestStart - first)];
+    out.latest = pressedAt[static_cast<std::size_t>(bestStart + bestLength - 1 - first)];
     return out;
 }
 

@@ -24,6 +24,22 @@ struct RaceOutcome {
     double seconds = 0;
 };
 
+// The span of time in which a press of the drift control still takes the
+// car through the stage's first corner: pressed at any frame of it (and
+// held until the turn is done, as a player holds it), the car comes out on
+// the run after the corner and drives on there; pressed a frame before or
+// after, it does not.
+struct PressWindow {
+    bool found = false;
+    double seconds = 0;
+    // The window's first and last press, in metres before the corner cell's
+    // centre along the run into it (negative: past the centre).
+    double earliest = 0;
+    double latest = 0;
+    // The car's cruise speed coming up to the corner.
+    double speed = 0;
+};
+
 class LevelCheck {
 public:
     explicit LevelCheck(const std::filesystem::path& resourceRoot);
@@ -33,12 +49,17 @@ public:
 
     int StageCount() const;
     RaceOutcome Race(int stage, const std::string& carId);
+    // Races the stage's start once per press frame around its first corner,
+    // without the autopilot.
+    PressWindow MeasurePressWindow(int stage, const std::string& carId);
 
     engine::World& GetWorld() { return *world; }
 
 private:
     void Step();
     void EndRace();
+    // StartGame on the stage with the car, then frames until "Go!".
+    void StartRace(int stage, const std::string& carId);
 
     std::filesystem::path cloudDir;
     std::unique_ptr<engine::World> world;

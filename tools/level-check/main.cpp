@@ -8,10 +8,43 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
+
+namespace {
+
+// One line per stage and car; a car whose window is shorter than that of a
+// lower car on the same stage (by more than a frame) is a failure.
+int PrintPressWindows(level_check::LevelCheck& check, const std::vector<int>& stages, const std::vector<std::string>& cars)
+{
+    std::printf("%-6s %-4s %7s %10s %10s %8s\n", "stage", "car", "speed", "window", "from (m)", "to (m)");
+    int failures = 0;
+    for (int stage : stages) {
+        double shortest = 0;
+        bool any = false;
+        for (const std::string& car : cars) {
+            const level_check::PressWindow w = check.MeasurePressWindow(stage, car);
+            if (!w.found) {
+                std::printf("%-6d %-4s %7.1f %10s\n", stage, car.c_str(), w.speed, "none");
+                ++failures;
+                continue;
+            }
+            const bool shorter = any && w.seconds < shortest - 1.5 / 60;
+            std::printf("%-6d %-4s %7.1f %9.2fs %10.1f %8.1f%s\n", stage, car.c_str(), w.speed, w.seconds, w.earliest,
+                        w.latest, shorter ? "  shorter than a worse car's" : "");
+            std::fflush(stdout);
+            if (shorter) ++failures;
+            shortest = any ? std::min(shortest, w.seconds) : w.seconds;
+            any = true;
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -22,6 +55,10 @@ int main(int argc, char** argv)
     app.add_option("--stages", stages, "Stages to race (default: every stage)")->delimiter(',');
     app.add_option("--cars", cars, "Car levels that must win each stage (default: 1,30)")->delimiter(',');
     app.add_option("--res-dir", resourceDir, "Folder of the game's resources")->check(CLI::ExistingDirectory);
+    bool pressWindow = false;
+    app.add_flag("--press-window", pressWindow,
+                 "Measure instead how long a press still takes each car through each stage's first corner; "
+                 "fails when a better car's window is shorter than a worse car's");
     CLI11_PARSE(app, argc, argv);
 
     // The game's own log lines would drown the table.
@@ -30,13 +67,15 @@ int main(int argc, char** argv)
         level_check::LevelCheck check(resourceDir);
         if (stages.empty())
             for (int s = 1; s <= check.StageCount(); ++s) stages.push_back(s);
-        int failures = 0;
-        std::printf("%-6s %-4s %-24s %8s\n", "stage", "car", "result", "time");
-        for (int stage : stages) {
+        for (int stage : stages)
             if (stage < 1 || stage > check.StageCount()) {
                 std::fprintf(stderr, "level-check: no stage %d (the table has %d)\n", stage, check.StageCount());
                 return 2;
             }
+        if (pressWindow) return PrintPressWindows(check, stages, cars);
+        int failures = 0;
+        std::printf("%-6s %-4s %-24s %8s\n", "stage", "car", "result", "time");
+        for (int stage : stages) {
             for (const std::string& car : cars) {
                 const level_check::RaceOutcome r = check.Race(stage, car);
                 std::string result = r.won ? "won" : "fell at floor " + std::to_string(r.floors) + "/" + std::to_string(r.floorsTotal);

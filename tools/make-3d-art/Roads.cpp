@@ -335,10 +335,17 @@ Json FireWork()
     return {{"name", "FireWork"}, {"active", false}, {"transform", {{"position", Vec(-10, 0, -10)}}}, {"children", children}};
 }
 
+// How far into the end floor its finish line and gantry stand. The car
+// stops about two to four metres in; the race camera looks down on it from
+// behind at 45 degrees, so a banner 4 m up hides the ground for about 3 m
+// behind it. Six metres in, the car comes to rest in front of the gantry,
+// in full view, with the fireworks in the plaza beyond.
+constexpr float kFinishLineAt = -6.0f;
+
 // A finish gantry over a lane entry: two posts and a chequered banner.
 void Gantry(Json& prims, bool right)
 {
-    const float postH = 4.4f, at = -1.6f;
+    const float postH = 4.4f, at = kFinishLineAt;
     auto place = [right](float across, float along) { return right ? P2{across, along} : P2{along, across}; };
     for (float across : {-15.7f, -4.3f}) {
         const P2 p = place(across, at);
@@ -387,12 +394,13 @@ void EndFloor(std::vector<FileArt>& out, bool withColliders)
     // Chequered finish lines across both entries.
     for (bool right : {true, false}) {
         auto place = [right](float across, float along) { return right ? P2{across, along} : P2{along, across}; };
-        const P2 c = place(-10, -1.6f);
+        const P2 c = place(-10, kFinishLineAt);
         prims.push_back(Box(right ? Vec3{10, 0.012f, 1} : Vec3{1, 0.012f, 10}, {c.x, 0.006f, c.z}, kWhite));
         for (int i = 0; i < 20; ++i)
             for (int row = 0; row < 2; ++row) {
                 if ((i + row) % 2) continue;
-                const P2 q = place(-15.0f + static_cast<float>(i) * 0.5f + 0.25f, -1.35f - static_cast<float>(row) * 0.5f);
+                const P2 q = place(-15.0f + static_cast<float>(i) * 0.5f + 0.25f,
+                                   kFinishLineAt + 0.25f - static_cast<float>(row) * 0.5f);
                 prims.push_back(Box({0.5f, 0.02f, 0.5f}, {q.x, 0.01f, q.z}, kInk));
             }
         Gantry(prims, right);

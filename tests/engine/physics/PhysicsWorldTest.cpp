@@ -252,3 +252,123 @@ TEST(PhysicsWorldInstall, TakesInComponentsEnabledBefore)
     for (int i = 0; i < 120; ++i) world.Step(1.0f / 60);
     EXPECT_NEAR(box.Position().y, 0, 0.05f);
 }
+
+// A ray down finds the top of the floor under a point on the asked layer,
+// the slope of a sloped one, nothing where there is no floor of that layer,
+// and passes through triggers. Warm, it takes nothing from Bullet's heap.
+TEST_F(PhysicsWorldTest, RaycastsFindTheFirstFloorOfTheLayerBelow)
+{
+    Tile("flat", 0, 0, 1.0f);
+    Node& ramp = GetScene().CreateNode("ramp");
+    ramp.SetLayer(Layers::Floor);
+    ramp.SetPosition({0, 0, -10});
+    // Climbs 5 over 10 along -z: a slope of 0.5.
+    ramp.AddComponent<ConvexCollider>(std::vector<Vec3>{
+        {-5, -1, 5}, {5, -1, 5}, {-5, 0, 5}, {5, 0, 5}, {-5, -1, -5}, {5, -1, -5}, {-5, 5, -5}, {5, 5, -5}});
+    Node& other = GetScene().CreateNode("other");
+    other.SetPosition({20, 3, 0});
+    other.AddComponent<BoxCollider>(Vec3{10, 1, 10}, Vec3{0, -0.5f, 0});
+    Node& trigger = GetScene().CreateNode("trigger");
+    trigger.SetLayer(Layers::Floor);
+    trigger.SetPosition({0, 4, 0});
+    trigger.AddComponent<BoxCollider>(Vec3{4, 1, 4}).SetIsTrigger(true);
+    Frames(1);
+
+    struct Case {
+        Vec3 from;
+        bool hits;
+        const char* node;
+        float y;
+        float normalZ;
+    } cases[] = {
+        {{0, 10, 0}, true, "flat", 1.0f, 0},
+        {{0, 10, -10}, true, "ramp", 2.5f, 0.447f},
+        {{20, 10, 0}, false, "", 0, 0},
+        {{60, 10, 0}, false, "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from.x << ", " << c.from.z);
+        const auto hit = physics.Raycast(c.from, {0, -1, 0}, 20, Layers::Floor);
+        ASSERT_EQ(hit.has_value(), c.hits);
+        if (!hit) continue;
+        EXPECT_EQ(hit->node->Name(), c.node);
+        // Sloped faces carry the collision margin of a few centimetres.
+        EXPECT_NEAR(hit->point.y, c.y, 0.06f);
+        EXPECT_NEAR(hit->normal.z, c.normalZ, 0.01f);
+        EXPECT_NEAR(hit->distance, c.from.y - hit->point.y, 1e-3f);
+    }
+    EXPECT_FALSE(physics.Raycast({0, 10, 0}, {0, -1, 0}, 5, Layers::Floor)) << "beyond its reach";
+
+    const auto before = PhysicsWorld::BulletAllocationCount();
+    for (int i = 0; i < 100; ++i) physics.Raycast({0, 10, -10.0f * (i % 2)}, {0, -1, 0}, 20, Layers::Floor);
+    EXPECT_EQ(PhysicsWorld::BulletAllocationCount(), before);
+}
+
+// A floor taken out of use (its node deactivated, as the pool does) and
+// used again somewhere else keeps its body: cars meet it where it is now and
+// not where it was, also after a change of size while it waited, and one
+// destroyed while it waits takes its body with it.
+TEST_F(PhysicsWorldTest, AFloorDeactivatedAndUsedAgainElsewhereIsMetWhereItIsNow)
+{
+    Node& floor = Tile("pooled", 0, 0);
+    Frames(1);
+    const std::size_t bodies = physics.BodyCount();
+
+    floor.SetActive(false);
+    Frames(1);
+    EXPECT_EQ(physics.BodyCount(), bodies - 1);
+    floor.SetPosition({40, 0, 0});
+    floor.SetActive(true);
+    Frames(1);
+    EXPECT_EQ(physics.BodyCount(), bodies);
+
+    RigidBody& atNew = Car({40, 1, 0});
+    RigidBody& atOld = Car({0, 1, 0});
+    Frames(90);
+    EXPECT_NEAR(atNew.GetNode().Position().y, 0, 0.05f) << "lands on the floor where it is now";
+    EXPECT_LT(atOld.GetNode().Position().y, -1) << "nothing left where it was";
+
+    // Narrowed while it waited: the kept body is not used.
+    floor.SetActive(false);
+    floor.GetComponent<BoxCollider>()->SetSize({2, 1, 2});
+    floor.SetActive(true);
+    RigidBody& offEdge = Car({43, 1, 0});
+    Frames(90);
+    EXPECT_LT(offEdge.GetNode().Position().y, -1) << "3 off the middle of a floor now 2 wide";
+
+    floor.SetActive(false);
+    Frames(1);
+    GetScene().Destroy(floor);
+    Frames(2);
+    EXPECT_EQ(physics.BodyCount(), bodies - 1 + 3);
+}
+
+// Floors of one kind share one collision shape, whose faces are worked out
+// once: laying twenty equal tiles takes much less from Bullet's heap than
+// twenty tiles of twenty sizes, and the shared shape still stops a car on
+// each of them.
+TEST_F(PhysicsWorldTest, EqualFloorsShareOneShape)
+{
+    auto lay = [&](bool equal, float x) {
+        const auto before = PhysicsWorld::BulletAllocationCount();
+        for (int i = 0; i < 20; ++i) {
+            Node& n = GetScene().CreateNode("tile");
+            n.SetLayer(Layers::Floor);
+            n.SetPosition({x, 0, -10.0f * i});
+            n.AddComponent<BoxCollider>(Vec3{equal ? 10.0f : 9.0f + 0.05f * i, 1, 10}, Vec3{0, -0.5f, 0});
+        }
+        Frames(1);
+        return PhysicsWorld::BulletAllocationCount() - before;
+    };
+    Frames(1);
+    const auto equal = lay(true, 0);
+    const auto distinct = lay(false, 40);
+    // Without sharing both take the same; with it, under half here.
+    EXPECT_LT(equal * 3, distinct * 2) << equal << " against " << distinct;
+
+    RigidBody& first = Car({0, 1, 0});
+    RigidBody& last = Car({0, 1, -190});
+    Frames(90);
+    EXPECT_NEAR(first.GetNode().Position().y, 0, 0.05f);
+    EXPECT_NEAR(last.GetNode().Position().y, 0, 0.05f);
+}

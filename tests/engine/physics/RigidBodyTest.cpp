@@ -176,6 +176,31 @@ TEST_F(RigidBodyTest, SleepingBodyWaitsUntilWokenOrMoved)
     EXPECT_TRUE(cube.IsSleeping());
 }
 
+// A car that fell asleep at the end of one track and is set, while
+// deactivated, on the start of the next must touch that start floor at
+// once, while it is put there, not only when something wakes it later.
+TEST_F(RigidBodyTest, ABodyEnabledAgainIsAwakeAndTouchesWhatItWasPutOn)
+{
+    Tile("end", 0, 0);
+    Tile("start", 40, 0);
+    RigidBody& car = Car({0, 0.02f, 0});
+    auto& log = car.GetNode().AddComponent<ContactLog>();
+    Frames(600);
+    ASSERT_TRUE(car.IsSleeping()) << "at rest long enough to sleep";
+    ASSERT_EQ(log.touching, 1);
+
+    // The body that leaves hears nothing of the contacts it had.
+    log.touching = 0;
+    car.GetNode().SetActive(false);
+    Frames(1);
+    car.GetNode().SetPosition({40, 0.02f, 0});
+    car.GetNode().SetActive(true);
+    Frames(2);
+    EXPECT_FALSE(car.IsSleeping());
+    EXPECT_EQ(log.touching, 1) << "the start floor is under it";
+    EXPECT_EQ(log.Count(true, "start"), 1);
+}
+
 TEST_F(RigidBodyTest, ForceModesChangeTheVelocityAsTheirUnitsSay)
 {
     struct Case {
