@@ -5,6 +5,7 @@
 #include "game/data/PlayerDate.h"
 #include "game/garage/FlyCombineImg.h"
 #include "game/garage/MainUI.h"
+#include "game/garage/PopScale.h"
 #include "game/ui/AudioMgr.h"
 #include "game/ui/UIMgr.h"
 
@@ -107,8 +108,19 @@ void CarItem::ShowWaveTip(engine::Decimal num)
     isWave = true;
 }
 
+void CarItem::PlayReveal()
+{
+    revealFor = 0;
+    GetNode().SetLocalScale(engine::Vec3::One() * PopScale(0, revealSeconds));
+}
+
 void CarItem::Update(float dt)
 {
+    if (revealFor >= 0) {
+        revealFor += dt;
+        GetNode().SetLocalScale(engine::Vec3::One() * PopScale(revealFor, revealSeconds));
+        if (revealFor >= revealSeconds) revealFor = -1;
+    }
     if (!isWave || !waveTextTf) return;
     waveTimeCount += dt;
     if (waveTimeCount > waveTimer) {
@@ -202,7 +214,8 @@ void CarItem::ComBineId(int droppedId)
 {
     PlayerDate& p = Player();
     const int next = id + 1;
-    if (p.UnlockCarLevel() < next) {
+    const bool newBest = p.UnlockCarLevel() < next;
+    if (newBest) {
         AudioMgr::Ins().PlayOnce("levelUp");
         p.SetUnlockCarLevel(next);
         MainUI::SelectCarModel(std::to_string(next));
@@ -211,6 +224,7 @@ void CarItem::ComBineId(int droppedId)
     }
     if (MainUI* main = MainUI::Opened()) {
         main->SetFlyImgId(engine::EnsureRectTransform(GetNode()), next, *this);
+        if (newBest) main->ShowNewBestCar(next);
     } else {
         // No animation to wait for: the level is taken at once.
         SetId(next);

@@ -60,6 +60,11 @@ public:
     // or a gift box already.
     void ChangePos(engine::Node& slot);
     void ChangeGrey(bool b);
+    // Pops the car into view, as when it comes out of a gift box.
+    void PlayReveal();
+    bool Revealing() const { return revealFor >= 0; }
+    // Seconds the pop lasts.
+    float revealSeconds = 0.4f;
     // Slot number as text ("3" for "pos3"); empty when not on a slot.
     std::string GetPosIndex() const;
     int PosNumber() const;
@@ -86,6 +91,8 @@ private:
     engine::UiImage* image = nullptr;
     engine::Node* ghost = nullptr;
     engine::UiImage* ghostImg = nullptr;
+    // Seconds into the reveal pop; negative when none runs.
+    float revealFor = -1;
 };
 
 } // namespace game

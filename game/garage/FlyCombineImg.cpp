@@ -79,7 +79,10 @@ void FlyCombineImg::Finish()
     if (PlayerDate::ins) PlayerDate::ins->SetMergeInFlight(std::nullopt);
     if (hitPartilce) hitPartilce->SetActive(false);
     if (target) target->SetId(carId);
-    if (MainUI* main = MainUI::Opened()) main->ResetBuyOneCarPanel();
+    if (MainUI* main = MainUI::Opened()) {
+        main->ResetBuyOneCarPanel();
+        main->ShowPendingNewBestCar();
+    }
 }
 
 void FlyCombineImg::Forget(const CarItem& item)

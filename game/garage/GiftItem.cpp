@@ -2,6 +2,7 @@
 
 #include "game/data/Const.h"
 #include "game/data/PlayerDate.h"
+#include "game/garage/CarItem.h"
 #include "game/garage/MainUI.h"
 
 #include "engine/gui/Button.h"
@@ -47,8 +48,11 @@ CarItem* GiftItem::AddCar()
     opened = true;
     // Gone first, so the slot is free for the car that comes out of it.
     GetScene().Destroy(GetNode());
-    if (MainUI* main = MainUI::Opened(); main && posTf) return main->AddCar(*posTf, id);
-    return nullptr;
+    MainUI* main = MainUI::Opened();
+    if (!main || !posTf) return nullptr;
+    CarItem* car = main->AddCar(*posTf, id);
+    if (car) car->PlayReveal();
+    return car;
 }
 
 } // namespace game

@@ -9,6 +9,7 @@
 #include "game/garage/FlyCombineImg.h"
 #include "game/garage/FlyGold.h"
 #include "game/garage/GiftItem.h"
+#include "game/garage/NewCarPanel.h"
 #include "game/ui/AudioMgr.h"
 #include "game/ui/SoundSwitches.h"
 #include "game/ui/UIMgr.h"
@@ -77,6 +78,7 @@ void MainUI::Create()
     goldPar = FindTf(GetNode(), "coinParticle");
     if (engine::Node* picture = FindTf(GetNode(), "carModelImg")) carModelImg = picture->GetComponent<engine::UiImage>();
     if (engine::Node* fly = FindTf(GetNode(), "flyCombineImg")) flyCombineImg = &FuncExtend::AddMissingComponent<FlyCombineImg>(*fly);
+    if (engine::Node* panel = FindTf(GetNode(), "newCarPanel")) newCarPanel = &FuncExtend::AddMissingComponent<NewCarPanel>(*panel);
     carPosPanel = FindTf(GetNode(), "carPosPanel");
     if (!carPosPanel) throw std::runtime_error("MainUI::Create(): screen \"" + GetNode().Name() + "\" has no \"carPosPanel\"");
     for (int s = 1; s <= posCount; ++s) {
@@ -142,6 +144,9 @@ void MainUI::Close()
     // A merge still flying lands now: while the garage is closed nothing
     // would finish it, and a save in between would lose the merged car.
     if (flyCombineImg) flyCombineImg->Finish();
+    // The moment belongs to the garage; it never shows over another screen.
+    pendingNewBestCar = 0;
+    if (newCarPanel) newCarPanel->Close();
     UIBase::Close();
 }
 
@@ -151,6 +156,7 @@ void MainUI::Update(float dt)
     ResetTimeItemTimeText();
     if (PlayerDate::ins && PlayerDate::ins->PhyNum() != shownPhyNum) ResetPhyNumText();
     ResetPhyNumTimeText();
+    if (buyCarPriceKnown && PlayerDate::ins && PlayerDate::ins->Gold() != shownBuyGold) ResetBuyCarAffordable();
     PulseStep(dt);
     BackKeyStep();
 }
@@ -174,6 +180,10 @@ void MainUI::PulseStep(float dt)
 void MainUI::BackKeyStep()
 {
     if (!engine::World::Current().App().BackPressed() || !UIMgr::ins) return;
+    if (newCarPanel && newCarPanel->IsOpen()) {
+        newCarPanel->Close();
+        return;
+    }
     if (UIMgr::ins->GetUI(UIType::CarChooseUI)) UIMgr::ins->CloseUI(UIType::CarChooseUI);
     else UIMgr::ins->OpenUI(UIType::LevelUI);
 }
@@ -190,6 +200,28 @@ void MainUI::Play()
     } catch (const std::exception& e) {
         engine::log::Error("MainUI::Play(): {}", e.what());
     }
+}
+
+void MainUI::ShowNewBestCar(int level)
+{
+    // A screen without the panel still merges; it only misses the moment.
+    if (!newCarPanel) return;
+    if (flyCombineImg && flyCombineImg->isOpen) {
+        pendingNewBestCar = level;
+        return;
+    }
+    try {
+        newCarPanel->Show(level);
+    } catch (const std::exception& e) {
+        engine::log::Error("MainUI::ShowNewBestCar(): {}", e.what());
+    }
+}
+
+void MainUI::ShowPendingNewBestCar()
+{
+    const int level = pendingNewBestCar;
+    pendingNewBestCar = 0;
+    if (level > 0) ShowNewBestCar(level);
 }
 
 void MainUI::OpenCarChooseUI()
@@ -381,6 +413,7 @@ void MainUI::AddStateSection()
                               {"from", flyCombineImg->carItem->id},
                               {"to", flyCombineImg->carId}});
         out["merges"] = std::move(merges);
+        out["newCar"] = newCarPanel && newCarPanel->IsOpen() ? newCarPanel->Level() : 0;
         out["flyingCoins"] = [this] {
             int n = 0;
             for (const FlyGold* coin : flyGoldList) n += coin->GetNode().ActiveSelf() ? 1 : 0;

@@ -35,6 +35,7 @@ class CarItem;
 class FlyCombineImg;
 class FlyGold;
 class GiftItem;
+class NewCarPanel;
 
 class MainUI : public UIBase {
 public:
@@ -53,7 +54,13 @@ public:
     float createCarCount = 0;
     engine::Text* buyCarText = nullptr;
     engine::UiImage* buyCarImg = nullptr;
+    // The buy button's own picture and the line above it that says how much
+    // gold the offer still needs.
+    engine::UiImage* buyCarBtnImg = nullptr;
+    engine::Text* buyNeedText = nullptr;
     FlyCombineImg* flyCombineImg = nullptr;
+    // The moment of a new best car.
+    NewCarPanel* newCarPanel = nullptr;
 
     // --- the header ----------------------------------------------------------------
     engine::Text* coinNumText = nullptr;
@@ -107,6 +114,10 @@ public:
     void BuyOneCar();
     void SetBuyOneCarPanel();
     void ResetBuyOneCarPanel();
+    // Greys the buy button and names the missing gold while the offer costs
+    // more than the player has; the garage's frame step calls it whenever
+    // the gold changed, so it follows income, rewards and purchases.
+    void ResetBuyCarAffordable();
     // The level the shop offers: the board's weakest car, or one by progress.
     int GetPosPanelLoweastLevelCarId();
     // A random level by the best level reached.
@@ -121,6 +132,10 @@ public:
     static const engine::Sprite* GetCarImgSprite(int carId);
     // Starts the merge animation onto the car at go.
     void SetFlyImgId(engine::RectTransform& go, int id, CarItem& item);
+    // The moment of a merge that reached a new best level; while that merge
+    // still flies it waits for the landing (ShowPendingNewBestCar).
+    void ShowNewBestCar(int level);
+    void ShowPendingNewBestCar();
     // Shows car level id on the garage's model stand, which also makes it the
     // race car.
     static void SelectCarModel(const std::string& id);
@@ -185,6 +200,14 @@ private:
     std::size_t stateSection = 0;
     // The energy the header shows.
     int shownPhyNum = -1;
+    // A new best level whose merge has not landed yet; 0 when none.
+    int pendingNewBestCar = 0;
+    // The offer's price and the gold the buy button was last drawn for.
+    engine::Decimal buyCarPrice;
+    engine::Decimal shownBuyGold;
+    bool buyCarPriceKnown = false;
+    const engine::Sprite* buyCarBtnSprite = nullptr;
+    const engine::Sprite* buyCarGreySprite = nullptr;
 };
 
 } // namespace game

@@ -16,6 +16,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/gui/RectTransform.h"
+#include "engine/gui/SpriteStore.h"
 #include "engine/gui/Text.h"
 #include "engine/gui/UiImage.h"
 #include "engine/resources/ResourceStore.h"
@@ -52,6 +53,10 @@ int ParseNumber(std::string_view text)
 }
 
 int CarLevelCount() { return static_cast<int>(CfgMgr::Ins().GetCfg("car_attr").Count()); }
+
+constexpr std::string_view kUiAtlas = "Texture/Atlas/UI";
+// The buy button and its car while the offer cannot be paid.
+constexpr engine::Color kUnaffordableTint{0.72f, 0.72f, 0.72f, 1};
 
 engine::TemplateStore& Templates() { return engine::World::Current().GetService<engine::TemplateStore>(); }
 
@@ -301,10 +306,54 @@ void MainUI::SetBuyOneCarPanel()
         engine::Node* node = FindTf(GetNode(), "buyCarImg");
         buyCarImg = node ? node->GetComponent<engine::UiImage>() : nullptr;
     }
+    if (!buyCarBtnImg) {
+        if (engine::Node* node = FindTf(GetNode(), "buyCarBtn")) {
+            buyCarBtnImg = node->GetComponent<engine::UiImage>();
+            if (engine::Node* need = node->Find("needText")) buyNeedText = need->GetComponent<engine::Text>();
+        }
+        if (buyCarBtnImg) {
+            buyCarBtnSprite = buyCarBtnImg->GetSprite();
+            try {
+                buyCarGreySprite = &engine::SpriteStore::Of(engine::World::Current()).Get(kUiAtlas, "btn_grey");
+            } catch (const engine::ResourceError& e) {
+                // The grey tint alone still tells the player.
+                engine::log::Error("MainUI::SetBuyOneCarPanel(): {}", e.what());
+            }
+        }
+    }
     const int level = Player().RanBuyCarId();
-    if (buyCarText) buyCarText->SetText(FuncExtend::GetFormatCoin(CarPrice(level), 0));
+    buyCarPriceKnown = false;
+    buyCarPrice = CarPrice(level);
+    buyCarPriceKnown = true;
+    if (buyCarText) buyCarText->SetText(FuncExtend::GetFormatCoin(buyCarPrice, 0));
     if (buyCarImg)
         if (const engine::Sprite* icon = GetCarImgSprite(level)) buyCarImg->SetSprite(icon);
+    ResetBuyCarAffordable();
+}
+
+void MainUI::ResetBuyCarAffordable()
+{
+    if (!buyCarPriceKnown || !PlayerDate::ins) return;
+    const engine::Decimal gold = PlayerDate::ins->Gold();
+    shownBuyGold = gold;
+    const bool affordable = gold >= buyCarPrice;
+    if (buyCarBtnImg) {
+        const engine::Sprite* face = affordable || !buyCarGreySprite ? buyCarBtnSprite : buyCarGreySprite;
+        if (face) buyCarBtnImg->SetSprite(face);
+        buyCarBtnImg->color = affordable ? engine::Color::White() : kUnaffordableTint;
+    }
+    if (buyCarImg) buyCarImg->color = affordable ? engine::Color::White() : kUnaffordableTint;
+    if (!buyNeedText) return;
+    buyNeedText->GetNode().SetActive(!affordable);
+    if (affordable) return;
+    // Rounded up, so the line never asks for less than is missing.
+    const engine::Decimal missing = buyCarPrice - gold;
+    engine::Decimal whole = missing.Round(0);
+    if (whole < missing) whole += 1;
+    scratch = "need ";
+    scratch += FuncExtend::GetFormatCoin(whole, 1);
+    scratch += " more";
+    buyNeedText->SetText(scratch);
 }
 
 void MainUI::ResetBuyOneCarPanel()

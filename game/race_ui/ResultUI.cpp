@@ -5,6 +5,7 @@
 #include "game/data/CfgMgr.h"
 #include "game/data/FuncExtend.h"
 #include "game/data/PlayerDate.h"
+#include "game/race_ui/FlyDiamonds.h"
 #include "game/race_ui/ScreenParts.h"
 #include "game/track/StageRows.h"
 #include "game/ui/UIMgr.h"
@@ -50,6 +51,9 @@ void ResultUI::Create()
     watchBtn = &screen_parts::Require<engine::Button>(*this, "watchBtn", Depth::Any, "ResultUI::Create()", "button");
     watchText = watchBtn->GetNode().GetComponentInChildren<engine::Text>();
     if (!watchText) throw std::runtime_error("ResultUI::Create(): child \"watchBtn\" of template \"Prefab/UI/" + GetNode().Name() + "\" has no label text");
+    if (engine::Node* fly = FindTf(GetNode(), "diaFly")) diaFly = &FuncExtend::AddMissingComponent<FlyDiamonds>(*fly);
+    if (engine::Node* award = FindTf(*panSucTf, "award")) awardIcon = FindTf(*award, "icon");
+    if (engine::Node* box = FindTf(GetNode(), "diaBox")) diaIcon = FindTf(*box, "icon");
     AddBtnClick("backBtn", [this] { BackMainUI(); });
     AddBtnClick("getBtn", [this] { GetAward(); });
     AddBtnClick("watchBtn", [this] { WatchVideo(); });
@@ -92,6 +96,7 @@ void ResultUI::Succeed()
     awardText->SetText("x " + std::to_string(awardDia));
     player.SetDiamond(player.Diamond() + awardDia);
     diaText->SetText(player.Diamond().ToString());
+    FlyAward();
     desSFText->SetText("Win");
     desText->SetText(kHint);
     SetVideoRewarded(false);
@@ -108,6 +113,7 @@ void ResultUI::Faild()
 {
     panFailTf->SetActive(true);
     panSucTf->SetActive(false);
+    if (diaFly) diaFly->Stop();
     customText->SetText("Stage" + std::to_string(nowCustomId));
     desSFText->SetText("Failed");
     desText->SetText(kHint);
@@ -131,7 +137,13 @@ void ResultUI::GetVideoReward()
     player.SetDiamond(player.Diamond() + awardDia);
     awardText->SetText("x " + std::to_string(2 * awardDia));
     diaText->SetText(player.Diamond().ToString());
+    FlyAward();
     SetVideoRewarded(true);
+}
+
+void ResultUI::FlyAward()
+{
+    if (diaFly && awardIcon && diaIcon && awardDia > 0) diaFly->Launch(*awardIcon, *diaIcon, awardDia);
 }
 
 void ResultUI::BackMainUI()

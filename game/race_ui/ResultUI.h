@@ -14,6 +14,8 @@ class Text;
 
 namespace game {
 
+class FlyDiamonds;
+
 class ResultUI : public UIBase, public VideoRewardReceiver {
 public:
     // "coinText", "diaText": the player's gold and diamonds.
@@ -25,6 +27,8 @@ public:
     engine::Text* desText = nullptr;
     // "awardText": the diamond award.
     engine::Text* awardText = nullptr;
+    // "diaFly": the diamonds that fly from the award to the counter.
+    FlyDiamonds* diaFly = nullptr;
     // "panelFail", "panelSuc".
     engine::Node* panFailTf = nullptr;
     engine::Node* panSucTf = nullptr;
@@ -60,6 +64,10 @@ private:
     void Succeed();
     void SetVideoRewarded(bool rewarded);
     void Faild();
+    void FlyAward();
+
+    const engine::Node* awardIcon = nullptr;
+    const engine::Node* diaIcon = nullptr;
 };
 
 } // namespace game

@@ -11,6 +11,7 @@
 #include "game/app/GameMgr.h"
 #include "game/data/DBMgr.h"
 #include "game/data/PlayerDate.h"
+#include "game/garage/MainUI.h"
 #include "game/ui/UIMgr.h"
 
 #include "engine/adnet/ScriptedAdNetwork.h"
@@ -315,6 +316,9 @@ TEST(EveryScreen, EveryDeclaredButtonIsReachedByTheFingerAndDoesSomething)
         UIType type;
         const char* name;
         std::function<void()> reach;
+        // A situation made for one button (a panel that covers the rest of
+        // its screen) is tried on that button alone.
+        const char* onlyButton = nullptr;
     };
     auto open = [&](UIType type, game::UIArgs args = {}) {
         return [&game, type, args] {
@@ -324,6 +328,12 @@ TEST(EveryScreen, EveryDeclaredButtonIsReachedByTheFingerAndDoesSomething)
     };
     const std::vector<Situation> situations = {
         {UIType::MainUI, "the garage", [&] { game.Garage(); }},
+        {UIType::MainUI, "a new best car", [&] {
+             game.Garage();
+             auto* garage = dynamic_cast<game::MainUI*>(game.Screens().GetUI(UIType::MainUI));
+             ASSERT_NE(garage, nullptr);
+             garage->ShowNewBestCar(player.UnlockCarLevel());
+         }, "newCarPanel"},
         {UIType::CarChooseUI, "the car chooser", open(UIType::CarChooseUI)},
         {UIType::GuideUI, "the help", open(UIType::GuideUI)},
         {UIType::LevelUI, "the quit question", open(UIType::LevelUI)},
@@ -373,6 +383,7 @@ TEST(EveryScreen, EveryDeclaredButtonIsReachedByTheFingerAndDoesSomething)
     for (const Situation& s : situations) {
         const std::string screenName(game::UITypeName(s.type));
         for (const std::string& path : DeclaredButtons(s.type)) {
+            if (s.onlyButton && path != s.onlyButton) continue;
             const std::string name = screenName + "/" + path;
             SCOPED_TRACE(name + " in " + s.name);
             s.reach();

@@ -16,6 +16,7 @@
 #include "game/garage/FlyCombineImg.h"
 #include "game/garage/GiftItem.h"
 #include "game/garage/MainUI.h"
+#include "game/garage/NewCarPanel.h"
 #include "game/ui/UIMgr.h"
 
 #include "engine/scene/Node.h"
@@ -191,6 +192,12 @@ TEST(SaveAtAnyFrame, EverySaveReloadsAsTheGameOnceItsAnimationsLand)
                 s.Save();
                 // Saves while the two halves fly together, and after.
                 s.Frames(12);
+                // A new best car has its moment over the garage; a tap
+                // takes it away, as a player would.
+                if (game::NewCarPanel* moment = g.Garage().newCarPanel; moment && moment->IsOpen()) {
+                    g.Tap(moment->GetNode());
+                    s.Save();
+                }
             }
             if (round == 1) {
                 // A gift box turns up and is opened.

@@ -8,6 +8,7 @@
 #include "game/garage/CarItem.h"
 #include "game/garage/GiftItem.h"
 #include "game/garage/MainUI.h"
+#include "game/garage/NewCarPanel.h"
 #include "game/ui/UIBase.h"
 
 #include "engine/gui/Button.h"
@@ -131,6 +132,12 @@ void EconomyPlayer::Decide()
     const int best = p.UnlockCarLevel();
     for (int level = 1; level <= std::min(best, kBestLevel); ++level)
         if (tally.hoursToLevel[static_cast<std::size_t>(level)] < 0) tally.hoursToLevel[static_cast<std::size_t>(level)] = Hours();
+    // A new best car has its moment over the garage; the player taps it away.
+    if (game::MainUI* main = game::MainUI::Opened(); main && main->newCarPanel && main->newCarPanel->IsOpen()) {
+        game.Tap(main->newCarPanel->GetNode());
+        Settle(kSettleFrames);
+        return;
+    }
     if (game.Frames() >= nextRaceFrame) {
         Race();
         nextRaceFrame = game.Frames() + kRaceEvery;
