@@ -81,7 +81,8 @@ struct Garage {
         store->SetString("PosCarId", "1|2|3|4|5|6|7|8|9|10|11|0|");
         store->SetInt("CarAllLevel", 140);
         store->SetString("LastOutTime", std::to_string(kNow - 3600));
-        store->SetFloat("SpeedDoubleSeconds", 1.0e6f);
+        // Most of a day of double income: the frame step counts it down.
+        store->SetFloat("SpeedDoubleSeconds", 80000.0f);
         store->Commit();
 
         engine::Node& root = world.GetScene().CreateNode("StartScene");
