@@ -15,22 +15,22 @@ WavData LoadWavFile(const std::filesystem::path& file, std::string_view name)
     auto fail = [&](const std::string& why) {
         return ResourceError("LoadWavFile(): sound clip \"" + std::string(name) + "\" (" + file.string() + "): " + why);
     };
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec audio{};
     Uint8* raw = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(file.string().c_str(), &spec, &raw, &length)) throw fail(SDL_GetError());
+    if (!SDL_LoadWAV(file.string().c_str(), &audio, &raw, &length)) throw fail(SDL_GetError());
     std::unique_ptr<Uint8, decltype(&SDL_FreeWAV)> owned(raw, &SDL_FreeWAV);
 
     WavData out;
-    out.sampleRate = spec.freq;
-    out.channels = spec.channels;
-    if (spec.format == AUDIO_S16SYS) {
+    out.sampleRate = audio.freq;
+    out.channels = audio.channels;
+    if (audio.format == AUDIO_S16SYS) {
         out.samples.resize(length / sizeof(std::int16_t));
         std::memcpy(out.samples.data(), raw, out.samples.size() * sizeof(std::int16_t));
         return out;
     }
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, spec.channels, spec.freq) < 0)
+    if (SDL_BuildAudioCVT(&cvt, audio.format, audio.channels, audio.freq, AUDIO_S16SYS, audio.channels, audio.freq) < 0)
         throw fail(SDL_GetError());
     std::vector<Uint8> buffer(static_cast<std::size_t>(length) * static_cast<std::size_t>(cvt.len_mult));
     std::memcpy(buffer.data(), raw, length);

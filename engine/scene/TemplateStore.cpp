@@ -77,14 +77,14 @@ std::string WithoutTag(const char* what)
 
 } // namespace
 
-struct TemplateStore::ComponentSpec {
+struct TemplateStore::ComponentDesc {
     std::string type;
     const ComponentRegistry::Factory* factory = nullptr;
     Json json;
     std::optional<bool> enabled;
 };
 
-struct TemplateStore::NodeSpec {
+struct TemplateStore::NodeDesc {
     // For a nested template's node: whether "name" was given.
     bool hasName = false;
     std::string name;
@@ -95,8 +95,8 @@ struct TemplateStore::NodeSpec {
     std::optional<Vec3> position;
     std::optional<Quat> rotation;
     std::optional<Vec3> scale;
-    std::vector<ComponentSpec> components;
-    std::vector<NodeSpec> children;
+    std::vector<ComponentDesc> components;
+    std::vector<NodeDesc> children;
     // Set on a node that instantiates another template.
     std::shared_ptr<const Template> nested;
 };
@@ -104,7 +104,7 @@ struct TemplateStore::NodeSpec {
 struct TemplateStore::Template {
     std::string path;
     std::string name;
-    NodeSpec root;
+    NodeDesc root;
 };
 
 struct TemplateStore::BuildState {
@@ -117,7 +117,7 @@ class TemplateStore::NodeParser {
 public:
     NodeParser(TemplateStore& s, const std::string& p) : store(s), path(p) {}
 
-    void Parse(const Json& j, NodeSpec& out, const std::string& parentPath, std::size_t childIndex, bool isRoot)
+    void Parse(const Json& j, NodeDesc& out, const std::string& parentPath, std::size_t childIndex, bool isRoot)
     {
         // Until the name is known, the node is named by its place.
         where = isRoot ? std::string("root node")
@@ -162,7 +162,7 @@ private:
         throw TemplateError(kLoad, path, where + " " + problem);
     }
 
-    void ReadName(const Json& j, NodeSpec& out, const std::string& parentPath, bool isReference)
+    void ReadName(const Json& j, NodeDesc& out, const std::string& parentPath, bool isReference)
     {
         const auto it = j.find("name");
         if (it == j.end()) {
@@ -179,7 +179,7 @@ private:
         where = "node " + Quoted(out.path);
     }
 
-    void ReadReference(const Json& j, NodeSpec& out, const std::string& parentPath)
+    void ReadReference(const Json& j, NodeDesc& out, const std::string& parentPath)
     {
         const Json& ref = j.at("template");
         if (!ref.is_string() || ref.get_ref<const std::string&>().empty())
@@ -228,7 +228,7 @@ private:
         return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
     }
 
-    void ReadTransform(const Json& t, NodeSpec& out) const
+    void ReadTransform(const Json& t, NodeDesc& out) const
     {
         if (!t.is_object()) Fail("field \"transform\": expected an object, got " + Shown(t));
         for (auto it = t.begin(); it != t.end(); ++it) {
@@ -240,29 +240,29 @@ private:
         }
     }
 
-    void ReadComponents(const Json& list, NodeSpec& out) const
+    void ReadComponents(const Json& list, NodeDesc& out) const
     {
         if (!list.is_array()) Fail("field \"components\": expected an array, got " + Shown(list));
         out.components.resize(list.size());
         for (std::size_t i = 0; i < list.size(); ++i) {
             const Json& entry = list[i];
-            ComponentSpec& spec = out.components[i];
+            ComponentDesc& desc = out.components[i];
             const std::string at = "component #" + std::to_string(i);
             if (!entry.is_object()) FailComponent(at + ": expected an object, got " + Shown(entry));
             const auto type = entry.find("type");
             if (type == entry.end() || !type->is_string() || type->get_ref<const std::string&>().empty())
                 FailComponent(at + ": missing \"type\"");
-            spec.type = type->get<std::string>();
-            const std::string named = at + " " + Quoted(spec.type);
-            spec.factory = store.registry.Find(spec.type);
-            if (!spec.factory) FailComponent(named + ": unknown component type");
+            desc.type = type->get<std::string>();
+            const std::string named = at + " " + Quoted(desc.type);
+            desc.factory = store.registry.Find(desc.type);
+            if (!desc.factory) FailComponent(named + ": unknown component type");
             if (const auto enabled = entry.find("enabled"); enabled != entry.end()) {
                 if (!enabled->is_boolean()) FailComponent(named + ": \"enabled\": expected true or false, got " + Shown(*enabled));
-                spec.enabled = enabled->get<bool>();
+                desc.enabled = enabled->get<bool>();
             }
             if (entry.size() > kMaxEntryMembers)
                 FailComponent(named + ": more than " + std::to_string(kMaxEntryMembers) + " properties");
-            spec.json = entry;
+            desc.json = entry;
         }
     }
 
@@ -402,37 +402,37 @@ Node& TemplateStore::BuildGuarded(const Template& tpl, const std::function<void(
     return *state.root;
 }
 
-Node& TemplateStore::BuildInstance(const std::shared_ptr<const Template>& tplPtr, const NodeSpec* reference,
+Node& TemplateStore::BuildInstance(const std::shared_ptr<const Template>& tplPtr, const NodeDesc* reference,
                                    Node* parent, int inheritedLayer, BuildState& state,
                                    const template_detail::Trail* trail)
 {
     const Template& tpl = *tplPtr;
-    const NodeSpec& spec = tpl.root;
+    const NodeDesc& desc = tpl.root;
     Node& node = world.GetScene().CreateNode(reference ? reference->name : tpl.name, parent);
     if (!state.root) state.root = &node;
     node.templateSource = tplPtr;
 
     // A nested template's reference replaces what it names of the root.
-    const NodeSpec* ref = reference;
-    node.SetLocalPosition(ref && ref->position ? *ref->position : spec.position.value_or(Vec3::Zero()));
-    node.SetLocalRotation(ref && ref->rotation ? *ref->rotation : spec.rotation.value_or(Quat::Identity()));
-    node.SetLocalScale(ref && ref->scale ? *ref->scale : spec.scale.value_or(Vec3::One()));
-    const int layer = ref && ref->layer ? *ref->layer : spec.layer.value_or(inheritedLayer);
+    const NodeDesc* ref = reference;
+    node.SetLocalPosition(ref && ref->position ? *ref->position : desc.position.value_or(Vec3::Zero()));
+    node.SetLocalRotation(ref && ref->rotation ? *ref->rotation : desc.rotation.value_or(Quat::Identity()));
+    node.SetLocalScale(ref && ref->scale ? *ref->scale : desc.scale.value_or(Vec3::One()));
+    const int layer = ref && ref->layer ? *ref->layer : desc.layer.value_or(inheritedLayer);
     node.SetLayer(layer);
-    node.SetActive(ref && ref->active ? *ref->active : spec.active.value_or(true));
+    node.SetActive(ref && ref->active ? *ref->active : desc.active.value_or(true));
 
     const std::size_t firstRef = state.refs.size();
-    BuildContents(tpl, spec, node, node, layer, state, trail);
+    BuildContents(tpl, desc, node, node, layer, state, trail);
     ResolveRefs(state, firstRef);
     return node;
 }
 
-void TemplateStore::BuildContents(const Template& tpl, const NodeSpec& spec, Node& node, Node& instanceRoot, int layer,
+void TemplateStore::BuildContents(const Template& tpl, const NodeDesc& desc, Node& node, Node& instanceRoot, int layer,
                                   BuildState& state, const template_detail::Trail* trail)
 {
-    for (std::size_t i = 0; i < spec.components.size(); ++i) {
-        const ComponentSpec& c = spec.components[i];
-        ComponentEntry entry(world, world.Resources(), node, c.json, {tpl.path, spec.path, i, c.type, trail},
+    for (std::size_t i = 0; i < desc.components.size(); ++i) {
+        const ComponentDesc& c = desc.components[i];
+        ComponentEntry entry(world, world.Resources(), node, c.json, {tpl.path, desc.path, i, c.type, trail},
                              instanceRoot, state.refs);
         Component* component = nullptr;
         try {
@@ -446,20 +446,20 @@ void TemplateStore::BuildContents(const Template& tpl, const NodeSpec& spec, Nod
         if (&component->GetNode() != &node) entry.Fail("the factory attached its component to another node");
         if (c.enabled == false) component->SetEnabled(false);
     }
-    for (const NodeSpec& childSpec : spec.children) {
-        if (childSpec.nested) {
-            const template_detail::Trail inner{tpl.path, childSpec.path, trail};
-            BuildInstance(childSpec.nested, &childSpec, &node, layer, state, &inner);
+    for (const NodeDesc& childDesc : desc.children) {
+        if (childDesc.nested) {
+            const template_detail::Trail inner{tpl.path, childDesc.path, trail};
+            BuildInstance(childDesc.nested, &childDesc, &node, layer, state, &inner);
             continue;
         }
-        Node& child = world.GetScene().CreateNode(childSpec.name, &node);
-        child.SetLocalPosition(childSpec.position.value_or(Vec3::Zero()));
-        child.SetLocalRotation(childSpec.rotation.value_or(Quat::Identity()));
-        child.SetLocalScale(childSpec.scale.value_or(Vec3::One()));
-        const int childLayer = childSpec.layer.value_or(layer);
+        Node& child = world.GetScene().CreateNode(childDesc.name, &node);
+        child.SetLocalPosition(childDesc.position.value_or(Vec3::Zero()));
+        child.SetLocalRotation(childDesc.rotation.value_or(Quat::Identity()));
+        child.SetLocalScale(childDesc.scale.value_or(Vec3::One()));
+        const int childLayer = childDesc.layer.value_or(layer);
         child.SetLayer(childLayer);
-        child.SetActive(childSpec.active.value_or(true));
-        BuildContents(tpl, childSpec, child, instanceRoot, childLayer, state, trail);
+        child.SetActive(childDesc.active.value_or(true));
+        BuildContents(tpl, childDesc, child, instanceRoot, childLayer, state, trail);
     }
 }
 

@@ -105,8 +105,8 @@ public:
     static std::string WithoutCloneSuffix(std::string name);
 
 private:
-    struct ComponentSpec;
-    struct NodeSpec;
+    struct ComponentDesc;
+    struct NodeDesc;
     struct Template;
     struct BuildState;
     class NodeParser;
@@ -116,9 +116,9 @@ private:
     // Runs build inside one AwakeBatch; on failure discards what it built
     // and throws TemplateError naming the template.
     Node& BuildGuarded(const Template& tpl, const std::function<void(BuildState&)>& build);
-    Node& BuildInstance(const std::shared_ptr<const Template>& tpl, const NodeSpec* reference, Node* parent,
+    Node& BuildInstance(const std::shared_ptr<const Template>& tpl, const NodeDesc* reference, Node* parent,
                         int inheritedLayer, BuildState& state, const template_detail::Trail* trail);
-    void BuildContents(const Template& tpl, const NodeSpec& spec, Node& node, Node& instanceRoot, int layer,
+    void BuildContents(const Template& tpl, const NodeDesc& desc, Node& node, Node& instanceRoot, int layer,
                        BuildState& state, const template_detail::Trail* trail);
     // Hands the instance's node references their targets and drops them.
     void ResolveRefs(BuildState& state, std::size_t first);
