@@ -8,6 +8,7 @@
 #include "game/data/FuncExtend.h"
 #include "game/data/PlayerDate.h"
 #include "game/garage/CarItem.h"
+#include "game/garage/CarModelMgr.h"
 #include "game/garage/FlyCombineImg.h"
 #include "game/garage/GiftItem.h"
 #include "game/track/PoolMgr.h"
@@ -24,10 +25,6 @@
 #include "engine/scene/TemplateStore.h"
 #include "engine/world/World.h"
 
-#if __has_include("game/garage/CarModelMgr.h")
-#include "game/garage/CarModelMgr.h"
-#define DG_GARAGE_HAS_CAR_MODEL 1
-#endif
 
 #include <algorithm>
 #include <cctype>
@@ -165,12 +162,10 @@ void MainUI::RestoreBoard()
 
 void MainUI::SelectCarModel(const std::string& id)
 {
-#ifdef DG_GARAGE_HAS_CAR_MODEL
     if (CarModelMgr::ins) {
         CarModelMgr::ins->SetCarModel(id);
         return;
     }
-#endif
     // Without the model stand the selection is still the race car.
     if (PlayerDate::ins) PlayerDate::ins->SetCarModelId(id);
 }
@@ -179,9 +174,7 @@ void MainUI::ShowCarModelPicture()
 {
     if (!carModelImg) return;
     const engine::Image* picture = nullptr;
-#ifdef DG_GARAGE_HAS_CAR_MODEL
     if (CarModelMgr::ins) picture = CarModelMgr::ins->ModelPicture();
-#endif
     if (carModelImg->GetSprite() == nullptr || carModelImg->GetSprite()->image != picture) carModelImg->SetTexture(picture);
     carModelImg->GetNode().SetActive(picture != nullptr);
 }
