@@ -14,8 +14,8 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/resources/ResourceStore.h"
-#include "engine/scene/ComponentRegistry.h"
-#include "engine/scene/TemplateStore.h"
+#include "engine/world/ComponentRegistry.h"
+#include "engine/world/TemplateStore.h"
 #include "engine/world/World.h"
 
 #include <benchmark/benchmark.h>

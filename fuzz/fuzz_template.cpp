@@ -10,7 +10,7 @@
 
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/TemplateStore.h"
+#include "engine/world/TemplateStore.h"
 #include "engine/storage/MemoryKeyValueStore.h"
 #include "engine/world/World.h"
 

@@ -33,7 +33,7 @@
 //                  "Unrestricted" | "Elastic" | "Clamped", elasticity,
 //                  inertia, decelerationRate
 
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/world/ComponentRegistry.h"
 
 namespace engine {
 

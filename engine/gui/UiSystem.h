@@ -18,7 +18,7 @@
 #include "engine/gui/PointerEventData.h"
 #include "engine/gui/UiEvent.h"
 #include "engine/gui/UiTree.h"
-#include "engine/platform/InputEvent.h"
+#include "engine/core/InputEvent.h"
 #include "engine/world/World.h"
 
 #include <array>

@@ -18,7 +18,7 @@
 //   { "type": "ConvexCollider", "points": [[-10,-1,0], [0,-1,0], [-10,0,0], [0,0,0],
 //       [-10,-1,-10], [0,-1,-10], [-10,2.5,-10], [0,2.5,-10]] }
 
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/world/ComponentRegistry.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 // state of the frame and delivers each pause, resume and quit once, however
 // many window events report the same change.
 
-#include "engine/platform/InputEvent.h"
+#include "engine/core/InputEvent.h"
 
 #include <array>
 

@@ -9,7 +9,7 @@
 //   world.Step(float(dt)); renderer.Render(...);
 //   platform.Present();
 
-#include "engine/platform/InputEvent.h"
+#include "engine/core/InputEvent.h"
 
 #include <stdexcept>
 

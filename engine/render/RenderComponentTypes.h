@@ -48,7 +48,7 @@
 // normals, uvs and colors are optional (up, 0 and white) and, when given,
 // have one entry per position.
 
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/world/ComponentRegistry.h"
 
 namespace engine {
 

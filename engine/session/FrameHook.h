@@ -3,7 +3,7 @@
 // frame once it has: what a session recorder writes down, a replayer
 // replaces and a deterministic loop synchronises on.
 
-#include "engine/platform/InputEvent.h"
+#include "engine/core/InputEvent.h"
 #include "engine/platform/Platform.h"
 
 #include <cstdint>

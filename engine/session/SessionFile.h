@@ -4,7 +4,7 @@
 // ("f", counting from 1) and holds what reached the game from outside in
 // that frame, or the state digest after it. The README documents the format.
 
-#include "engine/platform/InputEvent.h"
+#include "engine/core/InputEvent.h"
 #include "engine/platform/Platform.h"
 
 #include <nlohmann/json.hpp>

@@ -4,7 +4,7 @@
 // Quitting is asked for here and carried out by the frame loop, which tells
 // the listeners first so they can save.
 
-#include "engine/platform/InputEvent.h"
+#include "engine/core/InputEvent.h"
 
 #include <array>
 #include <cstddef>

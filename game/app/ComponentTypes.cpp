@@ -23,7 +23,7 @@
 #include "engine/gui/GuiComponentTypes.h"
 #include "engine/physics/PhysicsComponentTypes.h"
 #include "engine/render/RenderComponentTypes.h"
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/world/ComponentRegistry.h"
 
 namespace game {
 

@@ -5,7 +5,7 @@
 // presenting. The launcher drives it; automation drives it frame by frame.
 
 #include "engine/graphics/UiDrawList.h"
-#include "engine/platform/InputEvent.h"
+#include "engine/core/InputEvent.h"
 #include "engine/platform/Platform.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/gui/UiSystem.h"
 #include "engine/render/Camera.h"
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/world/ComponentRegistry.h"
 #include "engine/scene/Node.h"
 
 #include <stdexcept>

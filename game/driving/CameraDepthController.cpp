@@ -1,7 +1,7 @@
 #include "game/driving/CameraDepthController.h"
 
 #include "engine/render/Camera.h"
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/world/ComponentRegistry.h"
 #include "engine/scene/Node.h"
 
 namespace game {

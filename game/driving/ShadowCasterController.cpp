@@ -1,6 +1,6 @@
 #include "game/driving/ShadowCasterController.h"
 
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/world/ComponentRegistry.h"
 #include "engine/scene/Node.h"
 
 namespace game {

@@ -1,7 +1,7 @@
 #include "game/driving/TouchTool.h"
 
 #include "engine/gui/UiSystem.h"
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/world/ComponentRegistry.h"
 #include "engine/world/World.h"
 
 namespace game {

@@ -12,7 +12,7 @@
 #include "engine/gui/RectTransform.h"
 #include "engine/gui/Text.h"
 #include "engine/gui/UiImage.h"
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/world/ComponentRegistry.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 

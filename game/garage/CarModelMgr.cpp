@@ -7,11 +7,11 @@
 
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Camera.h"
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/world/ComponentRegistry.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/TemplateStore.h"
+#include "engine/world/TemplateStore.h"
 #include "engine/world/World.h"
 
 #include <stdexcept>

@@ -1,7 +1,7 @@
 #include "game/garage/FlyGold.h"
 
 #include "engine/gui/RectTransform.h"
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/world/ComponentRegistry.h"
 #include "engine/scene/Node.h"
 
 namespace game {

@@ -19,7 +19,7 @@
 #include "engine/gui/Text.h"
 #include "engine/gui/UiImage.h"
 #include "engine/scene/Node.h"
-#include "engine/scene/TemplateStore.h"
+#include "engine/world/TemplateStore.h"
 #include "engine/world/World.h"
 
 #include <cmath>

@@ -22,7 +22,7 @@
 #include "engine/gui/UiImage.h"
 #include "engine/resources/ResourceStore.h"
 #include "engine/scene/Node.h"
-#include "engine/scene/TemplateStore.h"
+#include "engine/world/TemplateStore.h"
 #include "engine/world/World.h"
 
 

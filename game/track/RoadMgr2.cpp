@@ -11,7 +11,7 @@
 #include "engine/resources/ResourceStore.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/Node.h"
-#include "engine/scene/TemplateStore.h"
+#include "engine/world/TemplateStore.h"
 #include "engine/world/World.h"
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 
 #include "engine/gui/RectTransform.h"
 #include "engine/gui/ScrollRect.h"
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/world/ComponentRegistry.h"
 #include "engine/scene/Node.h"
-#include "engine/scene/TemplateStore.h"
+#include "engine/world/TemplateStore.h"
 #include "engine/world/World.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/TemplateStore.h"
+#include "engine/world/TemplateStore.h"
 #include "engine/world/World.h"
 
 #include <exception>

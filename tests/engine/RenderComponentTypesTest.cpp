@@ -6,7 +6,7 @@
 #include "engine/render/RenderComponentTypes.h"
 #include "engine/render/TrailRenderer.h"
 #include "engine/scene/Layers.h"
-#include "engine/scene/TemplateStore.h"
+#include "engine/world/TemplateStore.h"
 #include "engine/world/World.h"
 
 #include <gtest/gtest.h>

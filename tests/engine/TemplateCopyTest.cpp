@@ -1,7 +1,7 @@
 // Copies of template instances (TemplateStore::InstantiateCopy), over the
 // templates in tests/data/LoopListFixtures/Prefab/Copy.
 
-#include "engine/scene/TemplateStore.h"
+#include "engine/world/TemplateStore.h"
 #include "engine/world/World.h"
 
 #include <gtest/gtest.h>

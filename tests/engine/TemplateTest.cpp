@@ -1,4 +1,4 @@
-#include "engine/scene/TemplateStore.h"
+#include "engine/world/TemplateStore.h"
 #include "engine/world/World.h"
 
 #include <gtest/gtest.h>

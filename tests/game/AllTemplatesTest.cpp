@@ -1,6 +1,6 @@
 #include "game/app/ComponentTypes.h"
 
-#include "engine/scene/TemplateStore.h"
+#include "engine/world/TemplateStore.h"
 #include "engine/world/World.h"
 
 #include <gtest/gtest.h>

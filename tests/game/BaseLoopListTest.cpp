@@ -11,7 +11,7 @@
 #include "engine/gui/ScrollRect.h"
 #include "engine/gui/UiSystem.h"
 #include "engine/scene/Node.h"
-#include "engine/scene/TemplateStore.h"
+#include "engine/world/TemplateStore.h"
 #include "engine/world/World.h"
 
 #include <gtest/gtest.h>

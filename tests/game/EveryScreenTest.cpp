@@ -31,7 +31,7 @@
 #include "engine/platform/AdvertisingId.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/TemplateStore.h"
+#include "engine/world/TemplateStore.h"
 #include "engine/storage/MemoryKeyValueStore.h"
 
 #include <nlohmann/json.hpp>

@@ -21,7 +21,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/TemplateError.h"
+#include "engine/world/TemplateError.h"
 
 #include <gtest/gtest.h>
 

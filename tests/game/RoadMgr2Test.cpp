@@ -9,10 +9,10 @@
 #include "engine/graphics/ImageCache.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/resources/ResourceStore.h"
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/world/ComponentRegistry.h"
 #include "engine/scene/Layers.h"
-#include "engine/scene/TemplateError.h"
-#include "engine/scene/TemplateStore.h"
+#include "engine/world/TemplateError.h"
+#include "engine/world/TemplateStore.h"
 #include "engine/world/World.h"
 
 #include <gtest/gtest.h>

@@ -11,8 +11,8 @@
 #include "engine/gui/Canvas.h"
 #include "engine/gui/Text.h"
 #include "engine/gui/UiSystem.h"
-#include "engine/scene/ComponentRegistry.h"
-#include "engine/scene/TemplateStore.h"
+#include "engine/world/ComponentRegistry.h"
+#include "engine/world/TemplateStore.h"
 #include "engine/world/World.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "engine/gui/Text.h"
 #include "engine/gui/UiImage.h"
 #include "engine/gui/UiSystem.h"
-#include "engine/scene/TemplateStore.h"
+#include "engine/world/TemplateStore.h"
 #include "engine/world/World.h"
 
 #include <gtest/gtest.h>

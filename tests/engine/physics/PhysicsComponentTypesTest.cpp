@@ -3,8 +3,8 @@
 #include "engine/physics/PhysicsComponentTypes.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
-#include "engine/scene/TemplateError.h"
-#include "engine/scene/TemplateStore.h"
+#include "engine/world/TemplateError.h"
+#include "engine/world/TemplateStore.h"
 #include "engine/world/World.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/scene/TemplateStore.h"
+#include "engine/world/TemplateStore.h"
 
 #include "engine/scene/Layers.h"
 #include "engine/scene/Scene.h"

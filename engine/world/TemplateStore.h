@@ -46,8 +46,8 @@
 //   TemplateStore::Instantiate(): Template "Prefab/UI/MainUI": node
 //   "MainUI/top/coinText" component #1 "Text": unknown property "colour"
 
-#include "engine/scene/ComponentRegistry.h"
-#include "engine/scene/TemplateError.h"
+#include "engine/world/ComponentRegistry.h"
+#include "engine/world/TemplateError.h"
 
 #include <functional>
 #include <memory>

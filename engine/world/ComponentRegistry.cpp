@@ -1,7 +1,7 @@
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/world/ComponentRegistry.h"
 
 #include "engine/resources/ResourceStore.h"
-#include "engine/scene/TemplateError.h"
+#include "engine/world/TemplateError.h"
 
 #include <nlohmann/json.hpp>
 
