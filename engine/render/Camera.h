@@ -28,10 +28,10 @@ struct ViewportRect {
     float x = 0, y = 0, w = 1, h = 1;
 };
 
-// Drawn behind everything a camera draws, right after its clear: a sky that
+// Behind everything a camera that clears to a colour draws: a sky that
 // runs from `bottom` to `top` up the view and, far below, a field of tiles
 // that drifts at a fraction of the camera's own motion, which gives a flat
-// orthographic view depth. One full-view draw, no texture.
+// orthographic view depth. It fills only the pixels the opaque meshes left.
 struct CameraBackdrop {
     bool enabled = false;
     Color top{0.36f, 0.62f, 0.92f, 1};

@@ -1,10 +1,14 @@
 #pragma once
-// A camera's backdrop (renderer-internal): one triangle over the whole
-// viewport, drawn after the clear with depth off, so everything the camera
-// draws lands in front of it.
+// A camera's backdrop (renderer-internal), drawn after the opaque meshes so
+// it fills only what they left (llvmpipe tests depth before shading): first
+// the tiles far below, a fixed grid of diamonds that the vertex stage moves
+// with the camera, then the sky, one triangle over the whole view on the far
+// plane. Every fragment only writes its interpolated colour: on llvmpipe a
+// per-pixel pattern over the whole view cost several milliseconds a frame.
 
-#include "engine/core/Math.h"
 #include "engine/render/GlProgram.h"
+
+#include <GLES3/gl3.h>
 
 namespace engine {
 
@@ -12,15 +16,27 @@ struct CameraBackdrop;
 
 class GlBackdropPass {
 public:
-    // halfExtent: half the view's width and height in world units;
-    // scroll: the camera's position along its own right and up axes.
+    GlBackdropPass() = default;
+    ~GlBackdropPass();
+    GlBackdropPass(const GlBackdropPass&) = delete;
+    GlBackdropPass& operator=(const GlBackdropPass&) = delete;
+
+    // halfWidth, halfHeight: half the view in world units; scrollRight,
+    // scrollUp: the camera's position along its own right and up axes.
     void Draw(const CameraBackdrop& backdrop, float halfWidth, float halfHeight, float scrollRight, float scrollUp);
 
 private:
+    struct Uniforms {
+        GLint top = -1, bottom = -1, tiles = -1, extent = -1, scroll = -1, cell = -1;
+    };
     void Build();
+    static Uniforms Locate(const GlProgram& p);
+    void Set(const Uniforms& u, const CameraBackdrop& b, float halfWidth, float halfHeight, float scrollRight, float scrollUp) const;
 
-    GlProgram program;
-    GLint uTop = -1, uBottom = -1, uTiles = -1, uExtent = -1, uScroll = -1, uCell = -1;
+    GlProgram sky, tiles;
+    Uniforms skyUniforms, tileUniforms;
+    GLuint vao = 0, vertices = 0, indices = 0;
+    GLsizei indexCount = 0;
 };
 
 } // namespace engine

@@ -272,14 +272,6 @@ void GlRenderer::Impl::RenderCamera(const RenderQueue::CameraItem& item, int scr
     const Vec3 right = item.rotation * Vec3::Right();
     const Vec3 up = item.rotation * Vec3::Up();
 
-    if (cam.backdrop.enabled) {
-        // A perspective camera has no world-sized view; its orthographic
-        // size still sets how large the tiles look.
-        const float half = cam.orthographicSize;
-        backdrop.Draw(cam.backdrop, half * aspect, half, Dot(item.position, right), Dot(item.position, up));
-        ForgetBindings();
-        ++stats.drawCalls;
-    }
 
     ForgetBindings();
     if (queue.light) {
@@ -310,6 +302,14 @@ void GlRenderer::Impl::RenderCamera(const RenderQueue::CameraItem& item, int scr
         if (DrawMesh(m, viewProjection) && m.component->material.outline.a > 0 && m.component->material.outlineWidth > 0) outlined.push_back(i);
     }
     DrawOutlines(viewProjection);
+    if (cam.backdrop.enabled && cam.clearFlags == CameraClear::SolidColor) {
+        // A perspective camera has no world-sized view; its orthographic
+        // size still sets how large the tiles look.
+        const float half = cam.orthographicSize;
+        backdrop.Draw(cam.backdrop, half * aspect, half, Dot(item.position, right), Dot(item.position, up));
+        ForgetBindings();
+        ++stats.drawCalls;
+    }
     for (std::uint32_t i = 0; i < queue.particles.size(); ++i) {
         const auto& p = queue.particles[i];
         if (cam.CullsLayer(p.layer) || particles.Count(i) == 0) continue;
