@@ -293,35 +293,54 @@ void Corner(std::vector<FileArt>& out, bool withColliders, bool turnR)
     out.push_back({"Prefab/Road/" + name + ".json", Floor(name, components, prims)});
 }
 
+// One shell: a wide sphere of coloured stars, and with it a quick white-gold
+// flash of glitter from the same point, so each burst pops before it drifts.
 Json Shell(const std::string& name, Vec3 at, float time, Color a, Color b, int seed)
 {
     Json fade = Json::array({{{"time", 0}, {"color", Rgba(1, 1, 1)}},
                              {{"time", 0.55}, {"color", Rgba(1, 1, 1, 0.9)}},
                              {{"time", 1}, {"color", Rgba(1, 1, 1, 0)}}});
-    Json ps = {{"type", "ParticleSystem"},
-               {"duration", 3},
-               {"looping", false},
-               {"rateOverTime", 0},
-               {"bursts", Json::array({{{"time", Num(time)}, {"count", 110}}})},
-               {"maxParticles", 128},
-               {"startLifetime", Vec(1.0, 1.5)},
-               {"startSpeed", Vec(6, 8.5)},
-               {"startSize", Vec(0.45, 0.7)},
-               {"startColor", Rgba(a.r, a.g, a.b)},
-               {"startColorB", Rgba(b.r, b.g, b.b)},
-               {"coneAngle", 180},
-               {"colorOverLifetime", fade},
-               {"sizeOverLifetime", Vec(1, 0.2)},
-               {"gravity", Vec(0, -3.5, 0)},
-               {"drag", 1.4},
-               {"randomSeed", seed}};
-    return {{"name", name}, {"transform", {{"position", Vec(at.x, at.y, at.z)}}}, {"components", Json::array({ps})}};
+    Json stars = {{"type", "ParticleSystem"},
+                  {"duration", 3.5},
+                  {"looping", false},
+                  {"rateOverTime", 0},
+                  {"bursts", Json::array({{{"time", Num(time)}, {"count", 170}}})},
+                  {"maxParticles", 176},
+                  {"startLifetime", Vec(1.1, 1.7)},
+                  {"startSpeed", Vec(7, 10)},
+                  {"startSize", Vec(0.55, 0.85)},
+                  {"startColor", Rgba(a.r, a.g, a.b)},
+                  {"startColorB", Rgba(b.r, b.g, b.b)},
+                  {"coneAngle", 180},
+                  {"colorOverLifetime", fade},
+                  {"sizeOverLifetime", Vec(1, 0.2)},
+                  {"gravity", Vec(0, -3.5, 0)},
+                  {"drag", 1.4},
+                  {"randomSeed", seed}};
+    Json glitter = {{"type", "ParticleSystem"},
+                    {"duration", 3.5},
+                    {"looping", false},
+                    {"rateOverTime", 0},
+                    {"bursts", Json::array({{{"time", Num(time)}, {"count", 48}}})},
+                    {"maxParticles", 48},
+                    {"startLifetime", Vec(0.35, 0.6)},
+                    {"startSpeed", Vec(11, 14)},
+                    {"startSize", Vec(0.3, 0.45)},
+                    {"startColor", Rgba(1, 1, 1)},
+                    {"startColorB", Rgba(1, 0.9, 0.5)},
+                    {"coneAngle", 180},
+                    {"colorOverLifetime", fade},
+                    {"sizeOverLifetime", Vec(1, 0.1)},
+                    {"drag", 2.5},
+                    {"randomSeed", seed + 100}};
+    Json flash = {{"name", "glitter"}, {"components", Json::array({glitter})}};
+    return {{"name", name}, {"transform", {{"position", Vec(at.x, at.y, at.z)}}}, {"components", Json::array({stars})}, {"children", Json::array({flash})}};
 }
 
 Json FireWork()
 {
-    // Shells bursting one after another over the plaza, and a fountain of
-    // confetti from its middle. Played by switching the node off and on.
+    // Eight shells bursting one after another over the plaza for two
+    // seconds, and a fountain of confetti from its middle. Played by switching the node off and on.
     Json confetti = {{"type", "ParticleSystem"},
                      {"duration", 3},
                      {"looping", false},
@@ -342,10 +361,14 @@ Json FireWork()
                      {"randomSeed", 11}};
     Json children = Json::array({
         {{"name", "confetti"}, {"transform", {{"rotation", Vec(-90, 0, 0)}}}, {"components", Json::array({confetti})}},
-        Shell("shell_1", {-3, 7, 3}, 0.1f, Rgb(255, 90, 80), Rgb(255, 200, 60), 21),
-        Shell("shell_2", {3, 8.5f, -3}, 0.45f, Rgb(80, 200, 255), Rgb(160, 110, 255), 22),
-        Shell("shell_3", {3.5f, 6.5f, 3.5f}, 0.8f, Rgb(120, 255, 120), Rgb(255, 255, 160), 23),
-        Shell("shell_4", {-3.5f, 9, -3.5f}, 1.15f, Rgb(255, 110, 210), Rgb(255, 170, 60), 24),
+        Shell("shell_1", {-3, 7, 3}, 0.05f, Rgb(255, 90, 80), Rgb(255, 200, 60), 21),
+        Shell("shell_2", {3, 8.5f, -3}, 0.3f, Rgb(80, 200, 255), Rgb(160, 110, 255), 22),
+        Shell("shell_3", {3.5f, 6.5f, 3.5f}, 0.55f, Rgb(120, 255, 120), Rgb(255, 255, 160), 23),
+        Shell("shell_4", {-3.5f, 9, -3.5f}, 0.8f, Rgb(255, 110, 210), Rgb(255, 170, 60), 24),
+        Shell("shell_5", {0, 10.5f, 0}, 1.05f, Rgb(255, 220, 90), Rgb(255, 120, 60), 25),
+        Shell("shell_6", {-5, 8, 0}, 1.3f, Rgb(90, 160, 255), Rgb(120, 255, 230), 26),
+        Shell("shell_7", {0, 7.5f, -5}, 1.55f, Rgb(255, 120, 160), Rgb(200, 130, 255), 27),
+        Shell("shell_8", {1, 11, 1}, 1.85f, Rgb(255, 255, 255), Rgb(255, 215, 110), 28),
     });
     return {{"name", "FireWork"}, {"active", false}, {"transform", {{"position", Vec(-10, 0, -10)}}}, {"children", children}};
 }
