@@ -28,6 +28,23 @@ struct ViewportRect {
     float x = 0, y = 0, w = 1, h = 1;
 };
 
+// Behind everything a camera that clears to a colour draws: a sky that
+// runs from `bottom` to `top` up the view and, far below, a field of tiles
+// that drifts at a fraction of the camera's own motion, which gives a flat
+// orthographic view depth. It fills only the pixels the opaque meshes left.
+struct CameraBackdrop {
+    bool enabled = false;
+    Color top{0.36f, 0.62f, 0.92f, 1};
+    Color bottom{0.72f, 0.87f, 0.98f, 1};
+    // The tiles' colour; alpha is how strongly they show at the bottom of the
+    // view (they fade out into the sky towards the top).
+    Color tiles{0, 0, 0, 0};
+    // The tile pitch, in world units at the camera's scale.
+    float tileSize = 7;
+    // How far the tiles move for a unit the camera moves (0 stands still, 1 moves with the track).
+    float parallax = 0.3f;
+};
+
 class Camera final : public RenderComponent {
 public:
     Camera() : RenderComponent(RenderKind::Camera) {}
@@ -44,6 +61,7 @@ public:
     CameraClear clearFlags = CameraClear::SolidColor;
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
     ViewportRect rect;
+    CameraBackdrop backdrop;
     // Draw into this picture instead of the screen. Its width and height set
     // the size; its pixels are not touched (the GPU copy is the picture), and
     // a UI quad naming it shows what this camera drew.

@@ -3,8 +3,10 @@
 #include "engine/core/Log.h"
 #include "engine/graphics/ImageIO.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GlBackdropPass.h"
 #include "engine/render/GlMeshCache.h"
 #include "engine/render/GlMeshPrograms.h"
+#include "engine/render/GlOutlinePass.h"
 #include "engine/render/GlParticlePass.h"
 #include "engine/render/GlTextureCache.h"
 #include "engine/render/GlTrailPass.h"
@@ -90,6 +92,8 @@ struct GlRenderer::Impl {
     void RenderCamera(const RenderQueue::CameraItem& cam, int screenWidth, int screenHeight);
     // False when the mesh lies outside the view and was not drawn.
     bool DrawMesh(const RenderQueue::Item<MeshRenderer>& item, const Mat4& viewProjection);
+    // The rims of the outlined meshes drawn so far, then the meshes again over them.
+    void DrawOutlines(const Mat4& viewProjection);
     void ForgetBindings();
     void SetBlend(BlendMode mode);
     void CheckErrors();
@@ -100,8 +104,11 @@ struct GlRenderer::Impl {
     GlUiPass ui;
     GlParticlePass particles;
     GlTrailPass trails;
+    GlBackdropPass backdrop;
+    GlOutlinePass outlines;
     RenderQueue queue;
     std::vector<Transparent> transparent;
+    std::vector<std::uint32_t> outlined;
     std::vector<bool> trailVisible;
     // What was last bound for meshes, so a run of similar draws skips the
     // calls; forgotten whenever another pass may have changed the bindings.
@@ -120,6 +127,7 @@ GlRenderer::Impl::Impl()
     // The common case is built now, so a broken driver shows at start-up.
     programs.Use({});
     transparent.reserve(1024);
+    outlined.reserve(16);
     trailVisible.reserve(64);
 }
 
@@ -193,6 +201,29 @@ bool GlRenderer::Impl::DrawMesh(const RenderQueue::Item<MeshRenderer>& item, con
     return true;
 }
 
+void GlRenderer::Impl::DrawOutlines(const Mat4& viewProjection)
+{
+    if (outlined.empty()) return;
+    // A grown copy of a mesh that is not convex (a cabin on a body) pokes
+    // out in front of parts of it. So the rims are drawn after every opaque
+    // mesh, without writing depth, and each mesh is drawn again on top: its
+    // own depth is already in the buffer, so exactly its pixels come back.
+    glDepthMask(GL_FALSE);
+    for (std::uint32_t i : outlined) {
+        const auto& item = queue.meshes[i];
+        const Material& m = item.component->material;
+        const GlMeshCache::Gpu gpu = meshes.Get(*item.component->mesh);
+        const Color dark{m.outline.r * 0.12f, m.outline.g * 0.12f, m.outline.b * 0.15f, 1};
+        outlines.Draw(gpu.vao, gpu.indexCount, GlOutlinePass::Hull(viewProjection, item.world, gpu.boundsMin, gpu.boundsMax, m.outlineWidth), m.outline);
+        outlines.Draw(gpu.vao, gpu.indexCount, GlOutlinePass::Hull(viewProjection, item.world, gpu.boundsMin, gpu.boundsMax, m.outlineWidth * 0.45f), dark);
+        stats.drawCalls += 2;
+        stats.triangles += 2 * (gpu.indexCount / 3);
+    }
+    glDepthMask(GL_TRUE);
+    ForgetBindings();
+    for (std::uint32_t i : outlined) DrawMesh(queue.meshes[i], viewProjection);
+}
+
 void GlRenderer::Impl::RenderCamera(const RenderQueue::CameraItem& item, int screenWidth, int screenHeight)
 {
     const Camera& cam = *item.camera;
@@ -234,9 +265,13 @@ void GlRenderer::Impl::RenderCamera(const RenderQueue::CameraItem& item, int scr
         glClear(GL_DEPTH_BUFFER_BIT);
     }
 
+    const float aspect = static_cast<float>(pw) / static_cast<float>(ph);
     const Mat4 view = Mat4::View(item.position, item.rotation);
-    const Mat4 viewProjection = cam.ProjectionMatrix(static_cast<float>(pw) / static_cast<float>(ph)) * view;
+    const Mat4 viewProjection = cam.ProjectionMatrix(aspect) * view;
     const Vec3 forward = item.rotation * Vec3::Forward();
+    const Vec3 right = item.rotation * Vec3::Right();
+    const Vec3 up = item.rotation * Vec3::Up();
+
 
     ForgetBindings();
     if (queue.light) {
@@ -256,6 +291,7 @@ void GlRenderer::Impl::RenderCamera(const RenderQueue::CameraItem& item, int scr
     glCullFace(GL_BACK);
     SetBlend(BlendMode::Opaque);
     transparent.clear();
+    outlined.clear();
     for (std::uint32_t i = 0; i < queue.meshes.size(); ++i) {
         const auto& m = queue.meshes[i];
         if (cam.CullsLayer(m.layer) || !m.component->mesh) continue;
@@ -263,7 +299,16 @@ void GlRenderer::Impl::RenderCamera(const RenderQueue::CameraItem& item, int scr
             transparent.push_back({Dot(Translation(m.world) - item.position, forward), DrawKind::Mesh, i});
             continue;
         }
-        DrawMesh(m, viewProjection);
+        if (DrawMesh(m, viewProjection) && m.component->material.outline.a > 0 && m.component->material.outlineWidth > 0) outlined.push_back(i);
+    }
+    DrawOutlines(viewProjection);
+    if (cam.backdrop.enabled && cam.clearFlags == CameraClear::SolidColor) {
+        // A perspective camera has no world-sized view; its orthographic
+        // size still sets how large the tiles look.
+        const float half = cam.orthographicSize;
+        backdrop.Draw(cam.backdrop, half * aspect, half, Dot(item.position, right), Dot(item.position, up));
+        ForgetBindings();
+        ++stats.drawCalls;
     }
     for (std::uint32_t i = 0; i < queue.particles.size(); ++i) {
         const auto& p = queue.particles[i];
@@ -284,8 +329,6 @@ void GlRenderer::Impl::RenderCamera(const RenderQueue::CameraItem& item, int scr
         return a.index < b.index;
     });
     glDepthMask(GL_FALSE);
-    const Vec3 right = item.rotation * Vec3::Right();
-    const Vec3 up = item.rotation * Vec3::Up();
     for (const Transparent& t : transparent) {
         switch (t.kind) {
         case DrawKind::Mesh:

@@ -22,6 +22,11 @@ struct Material {
     BlendMode blend = BlendMode::Opaque;
     // Draw the back faces too (thin planes seen from both sides).
     bool doubleSided = false;
+    // An opaque mesh with an outline colour (alpha above 0) gets a two-tone
+    // rim outlineWidth world units wide: a dark line next to it, then the
+    // colour, so it stands out from light and dark ground alike.
+    Color outline{0, 0, 0, 0};
+    float outlineWidth = 0.08f;
 };
 
 } // namespace engine

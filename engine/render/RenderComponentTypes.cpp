@@ -396,6 +396,9 @@ void ConfigureMeshRenderer(MeshRenderer& r, ComponentEntry& e)
     ReadMaterial(e, r.material, true);
     Read(e, "lit", r.material.lit);
     Read(e, "doubleSided", r.material.doubleSided);
+    Read(e, "outline", r.material.outline);
+    Read(e, "outlineWidth", r.material.outlineWidth);
+    if (!(r.material.outlineWidth >= 0)) e.FailProperty("outlineWidth", "must be 0 or more");
 }
 
 unsigned CullingMask(ComponentEntry& e)
@@ -438,6 +441,10 @@ void ConfigureCamera(Camera& c, ComponentEntry& e)
         if (!(n[2] > 0 && n[3] > 0)) e.FailProperty("rect", "width and height must be above 0");
         c.rect = {n[0], n[1], n[2], n[3]};
     }
+    if (e.Has("backdropTop") || e.Has("backdropBottom")) c.backdrop.enabled = true;
+    Read(e, "backdropTop", c.backdrop.top);
+    Read(e, "backdropBottom", c.backdrop.bottom);
+    Read(e, "backdropTiles", c.backdrop.tiles);
     c.depthTextureMode = e.GetEnum<DepthTextureMode>("depthTextureMode", {{"None", DepthTextureMode::None}, {"Depth", DepthTextureMode::Depth}}, c.depthTextureMode);
     if (e.Has("targetTexture")) {
         const std::string name = e.Get<std::string>("targetTexture");

@@ -9,6 +9,9 @@
 //                   names or numbers (["Default", "Floor", 9]),
 //                   clearFlags "SolidColor" | "DepthOnly" | "Nothing",
 //                   backgroundColor, rect [x, y, w, h] (fractions),
+//                   backdropTop, backdropBottom, backdropTiles (colours; a
+//                   sky gradient drawn behind everything, on when either
+//                   sky colour is given),
 //                   depthTextureMode "None" | "Depth",
 //                   targetTexture (a picture name in the World's ImageCache,
 //                   made there with targetSize [w, h] pixels unless present)
@@ -18,7 +21,8 @@
 //                     primitives: a list of shapes combined into one mesh
 //                   and the material: color, texture ("Texture/...", a PNG),
 //                   lit, blend "Opaque" | "Transparent" | "Additive",
-//                   doubleSided. Renderers naming the same mesh file, or the
+//                   doubleSided, outline (a colour drawn round the mesh),
+//                   outlineWidth. Renderers naming the same mesh file, or the
 //                   same primitive list, share one mesh.
 //   ParticleSystem  duration, looping, playOnAwake, rateOverTime,
 //                   bursts [{ "time": s, "count": n }, ...], maxParticles,

@@ -7,6 +7,7 @@
 #include "game/driving/CameraAdapt.h"
 #include "game/driving/CameraController.h"
 #include "game/driving/CameraDepthController.h"
+#include "game/driving/StageLook.h"
 #include "game/driving/Rotate.h"
 #include "game/driving/ShadowCasterController.h"
 #include "game/driving/TouchTool.h"
@@ -42,6 +43,7 @@ void RegisterComponentTypes(engine::ComponentRegistry& registry)
     registry.Register<PlayerDate>("PlayerDate");
     registry.Register<CameraController>("CameraController");
     registry.Register<CameraAdapt>("CameraAdapt", CameraAdapt::ReadSettings);
+    registry.Register<StageLook>("StageLook");
     registry.Register<CameraDepthController>("CameraDepthController", CameraDepthController::ReadSettings);
     registry.Register<ShadowCasterController>("ShadowCasterController", ShadowCasterController::ReadSettings);
     registry.Register<Rotate>("Rotate");

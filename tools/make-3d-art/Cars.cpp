@@ -329,6 +329,10 @@ Json CarTemplate(const std::string& name, const CarDesign& s, bool withColliders
     AddWheels(b, s, d);
 
     Json model = MeshNode("model", b.body, true);
+    // A light rim keeps a dark car readable on the dark floors, its dark
+    // inner line a light car on the snow.
+    model["components"][0]["outline"] = Json::array({1.0, 0.97, 0.88, 1.0});
+    model["components"][0]["outlineWidth"] = 0.12;
     model["children"] = Json::array({MeshNode("lights", b.glow, false)});
 
     Json collider = {{"name", "collider"}};

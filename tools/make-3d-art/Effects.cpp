@@ -12,29 +12,60 @@ namespace {
 constexpr int kCarLayer = 9;
 
 // Flames point back out of the pipe; the race overwrites the root's
-// rotation with the anchor's, so the turn lives on the child.
+// rotation with the anchor's, so the turn lives on the child. A long orange
+// plume round a hot blue-white core, and sparks thrown far behind: a burn
+// that reads from the race camera's height.
 Json Danqi()
 {
     Json flame = {{"type", "ParticleSystem"},
-                  {"rateOverTime", 90},
-                  {"maxParticles", 64},
-                  {"startLifetime", Vec(0.12, 0.22)},
-                  {"startSpeed", Vec(5, 8)},
-                  {"startSize", Vec(0.38, 0.55)},
+                  {"rateOverTime", 130},
+                  {"maxParticles", 96},
+                  {"startLifetime", Vec(0.16, 0.3)},
+                  {"startSpeed", Vec(7, 11)},
+                  {"startSize", Vec(0.5, 0.75)},
                   {"startColor", Rgba(0.55, 0.8, 1)},
                   {"startColorB", Rgba(0.85, 0.95, 1)},
-                  {"coneAngle", 7},
+                  {"coneAngle", 8},
                   {"colorOverLifetime", Json::array({{{"time", 0}, {"color", Rgba(1, 1, 1)}},
-                                                     {{"time", 0.35}, {"color", Rgba(1, 0.62, 0.2, 0.9)}},
-                                                     {{"time", 1}, {"color", Rgba(1, 0.25, 0.05, 0)}}})},
-                  {"sizeOverLifetime", Vec(1, 0.25)},
+                                                     {{"time", 0.3}, {"color", Rgba(1, 0.62, 0.2, 0.95)}},
+                                                     {{"time", 1}, {"color", Rgba(1, 0.2, 0.05, 0)}}})},
+                  {"sizeOverLifetime", Vec(1, 0.3)},
                   {"simulationSpace", "Local"},
                   // Its own seed, so lighting the flames draws nothing from the game's random numbers.
                   {"randomSeed", 31},
                   {"blend", "Additive"}};
-    Json child = {{"name", "flame"}, {"transform", {{"rotation", Vec(0, 180, 0)}}}, {"components", Json::array({flame})}};
+    Json core = {{"type", "ParticleSystem"},
+                 {"rateOverTime", 110},
+                 {"maxParticles", 32},
+                 {"startLifetime", Vec(0.06, 0.12)},
+                 {"startSpeed", Vec(5, 7)},
+                 {"startSize", Vec(0.3, 0.4)},
+                 {"startColor", Rgba(0.8, 0.95, 1)},
+                 {"startColorB", Rgba(1, 1, 1)},
+                 {"coneAngle", 3},
+                 {"colorOverLifetime", Json::array({{{"time", 0}, {"color", Rgba(1, 1, 1)}}, {{"time", 1}, {"color", Rgba(0.5, 0.8, 1, 0)}}})},
+                 {"simulationSpace", "Local"},
+                 {"randomSeed", 32},
+                 {"blend", "Additive"}};
+    Json sparks = {{"type", "ParticleSystem"},
+                   {"rateOverTime", 40},
+                   {"maxParticles", 32},
+                   {"startLifetime", Vec(0.3, 0.5)},
+                   {"startSpeed", Vec(10, 15)},
+                   {"startSize", Vec(0.14, 0.2)},
+                   {"startColor", Rgba(1, 0.9, 0.5)},
+                   {"startColorB", Rgba(1, 1, 1)},
+                   {"coneAngle", 14},
+                   {"colorOverLifetime", Json::array({{{"time", 0}, {"color", Rgba(1, 1, 1)}}, {{"time", 1}, {"color", Rgba(1, 0.5, 0.1, 0)}}})},
+                   {"drag", 1.5},
+                   {"randomSeed", 33},
+                   {"blend", "Additive"}};
+    Json turned = {{"rotation", Vec(0, 180, 0)}};
+    Json children = Json::array({{{"name", "flame"}, {"transform", turned}, {"components", Json::array({flame})}},
+                                 {{"name", "core"}, {"transform", turned}, {"components", Json::array({core})}},
+                                 {{"name", "sparks"}, {"transform", turned}, {"components", Json::array({sparks})}}});
     // Off until the car lights its nitro.
-    return {{"name", "danqi"}, {"active", false}, {"layer", kCarLayer}, {"children", Json::array({child})}};
+    return {{"name", "danqi"}, {"active", false}, {"layer", kCarLayer}, {"children", children}};
 }
 
 Json Tail()

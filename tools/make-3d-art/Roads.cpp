@@ -136,18 +136,28 @@ void Slab(Json& prims, float x0, float x1, float z0, float z1, float y = 0)
     prims.push_back(std::move(slab));
 }
 
-// A painted arrow pointing along the travel direction, centred at c.
+// A painted arrow pointing along the travel direction, centred at c: a
+// solid head and a shaft, laid on a dark ink border one step wider, so it
+// reads as an arrow from the camera's height on every floor picture.
 void Chevron(Json& prims, P2 c, bool right)
 {
-    const float arm = 2.6f, width = 0.6f;
-    for (int side = -1; side <= 1; side += 2) {
-        // Arms reach back from the tip, 45 degrees off the travel line.
-        const float yawBack = right ? 0.0f : 90.0f; // direction pointing back along the road
-        const float yaw = yawBack + 45.0f * static_cast<float>(side);
-        const float rad = yaw * engine::kPi / 180.0f;
-        const P2 tip = right ? P2{c.x, c.z - 1.2f} : P2{c.x - 1.2f, c.z};
-        const P2 mid{tip.x + std::sin(rad) * (arm - width) * 0.5f, tip.z + std::cos(rad) * (arm - width) * 0.5f};
-        prims.push_back(Box({width, 0.015f + 0.002f * static_cast<float>(side + 1), arm}, {mid.x, 0.0075f, mid.z}, kArrow, {0, yaw, 0}));
+    // A three-sided cylinder is a triangle with a corner on its +x axis;
+    // the yaw turns that corner along the road (-z right-running, -x left).
+    const float yaw = right ? 90.0f : 180.0f;
+    const P2 ahead = right ? P2{0, -1} : P2{-1, 0};
+    const float headRadius = 1.7f, shaftLength = 2.2f, shaftWidth = 0.9f, border = 0.28f;
+    const P2 head{c.x + ahead.x * 0.9f, c.z + ahead.z * 0.9f};
+    const float shaftBack = 0.9f - headRadius * 0.5f - shaftLength * 0.5f + 0.1f;
+    const P2 shaft{c.x + ahead.x * shaftBack, c.z + ahead.z * shaftBack};
+    const Vec3 shaftSize = right ? Vec3{shaftWidth, 0, shaftLength} : Vec3{shaftLength, 0, shaftWidth};
+    for (int layer = 0; layer < 2; ++layer) {
+        const bool ink = layer == 0;
+        const float grow = ink ? border : 0.0f;
+        const float thick = ink ? 0.012f : 0.02f;
+        const Color color = ink ? kInk : kArrow;
+        prims.push_back(Cylinder(headRadius + grow * 2.0f, thick, {head.x, thick * 0.5f, head.z}, color, {0, yaw, 0}, 3));
+        const Vec3 size{shaftSize.x + grow * 2.0f, thick, shaftSize.z + grow * 2.0f};
+        prims.push_back(Box(size, {shaft.x, thick * 0.5f, shaft.z}, color));
     }
 }
 
@@ -194,17 +204,22 @@ void Straight(std::vector<FileArt>& out, bool withColliders, int cells, bool rig
         KerbRun(prims, {0, 0}, {-len, 0}, {0, -1}, a, kWhite, Flat());
         KerbRun(prims, {0, -kCell}, {-len, -kCell}, {0, 1}, a, kWhite, Flat());
     }
+    // The arrows are paint, unlit: in the sun's shading the yellow went to mustard.
+    Json arrows = Json::array();
     if (special)
         for (int i = 0; i < cells; ++i) {
             const float mid = -kCell * (static_cast<float>(i) + 0.5f);
-            Chevron(prims, right ? P2{-kCell * 0.5f, mid} : P2{mid, -kCell * 0.5f}, right);
+            Chevron(arrows, right ? P2{-kCell * 0.5f, mid} : P2{mid, -kCell * 0.5f}, right);
         }
+    Json extra = Json::array();
+    if (!arrows.empty())
+        extra.push_back({{"name", "arrows"}, {"components", Json::array({{{"type", "MeshRenderer"}, {"primitives", arrows}, {"lit", false}}})}});
     Json components = Json::array({TopRenderer(mesh)});
     if (withColliders) {
         const Vec3 size = right ? Vec3{kCell, 1, len} : Vec3{len, 1, kCell};
         components.push_back(BoxColliderEntry(size, {-size.x * 0.5f, -0.5f, -size.z * 0.5f}));
     }
-    out.push_back({"Prefab/Road/" + name + ".json", Floor(name, components, prims)});
+    out.push_back({"Prefab/Road/" + name + ".json", Floor(name, components, prims, extra)});
 }
 
 void Ramp(std::vector<FileArt>& out, bool withColliders, bool right)
@@ -278,35 +293,54 @@ void Corner(std::vector<FileArt>& out, bool withColliders, bool turnR)
     out.push_back({"Prefab/Road/" + name + ".json", Floor(name, components, prims)});
 }
 
+// One shell: a wide sphere of coloured stars, and with it a quick white-gold
+// flash of glitter from the same point, so each burst pops before it drifts.
 Json Shell(const std::string& name, Vec3 at, float time, Color a, Color b, int seed)
 {
     Json fade = Json::array({{{"time", 0}, {"color", Rgba(1, 1, 1)}},
                              {{"time", 0.55}, {"color", Rgba(1, 1, 1, 0.9)}},
                              {{"time", 1}, {"color", Rgba(1, 1, 1, 0)}}});
-    Json ps = {{"type", "ParticleSystem"},
-               {"duration", 3},
-               {"looping", false},
-               {"rateOverTime", 0},
-               {"bursts", Json::array({{{"time", Num(time)}, {"count", 110}}})},
-               {"maxParticles", 128},
-               {"startLifetime", Vec(1.0, 1.5)},
-               {"startSpeed", Vec(6, 8.5)},
-               {"startSize", Vec(0.45, 0.7)},
-               {"startColor", Rgba(a.r, a.g, a.b)},
-               {"startColorB", Rgba(b.r, b.g, b.b)},
-               {"coneAngle", 180},
-               {"colorOverLifetime", fade},
-               {"sizeOverLifetime", Vec(1, 0.2)},
-               {"gravity", Vec(0, -3.5, 0)},
-               {"drag", 1.4},
-               {"randomSeed", seed}};
-    return {{"name", name}, {"transform", {{"position", Vec(at.x, at.y, at.z)}}}, {"components", Json::array({ps})}};
+    Json stars = {{"type", "ParticleSystem"},
+                  {"duration", 3.5},
+                  {"looping", false},
+                  {"rateOverTime", 0},
+                  {"bursts", Json::array({{{"time", Num(time)}, {"count", 170}}})},
+                  {"maxParticles", 176},
+                  {"startLifetime", Vec(1.1, 1.7)},
+                  {"startSpeed", Vec(7, 10)},
+                  {"startSize", Vec(0.55, 0.85)},
+                  {"startColor", Rgba(a.r, a.g, a.b)},
+                  {"startColorB", Rgba(b.r, b.g, b.b)},
+                  {"coneAngle", 180},
+                  {"colorOverLifetime", fade},
+                  {"sizeOverLifetime", Vec(1, 0.2)},
+                  {"gravity", Vec(0, -3.5, 0)},
+                  {"drag", 1.4},
+                  {"randomSeed", seed}};
+    Json glitter = {{"type", "ParticleSystem"},
+                    {"duration", 3.5},
+                    {"looping", false},
+                    {"rateOverTime", 0},
+                    {"bursts", Json::array({{{"time", Num(time)}, {"count", 48}}})},
+                    {"maxParticles", 48},
+                    {"startLifetime", Vec(0.35, 0.6)},
+                    {"startSpeed", Vec(11, 14)},
+                    {"startSize", Vec(0.3, 0.45)},
+                    {"startColor", Rgba(1, 1, 1)},
+                    {"startColorB", Rgba(1, 0.9, 0.5)},
+                    {"coneAngle", 180},
+                    {"colorOverLifetime", fade},
+                    {"sizeOverLifetime", Vec(1, 0.1)},
+                    {"drag", 2.5},
+                    {"randomSeed", seed + 100}};
+    Json flash = {{"name", "glitter"}, {"components", Json::array({glitter})}};
+    return {{"name", name}, {"transform", {{"position", Vec(at.x, at.y, at.z)}}}, {"components", Json::array({stars})}, {"children", Json::array({flash})}};
 }
 
 Json FireWork()
 {
-    // Shells bursting one after another over the plaza, and a fountain of
-    // confetti from its middle. Played by switching the node off and on.
+    // Eight shells bursting one after another over the plaza for two
+    // seconds, and a fountain of confetti from its middle. Played by switching the node off and on.
     Json confetti = {{"type", "ParticleSystem"},
                      {"duration", 3},
                      {"looping", false},
@@ -327,10 +361,14 @@ Json FireWork()
                      {"randomSeed", 11}};
     Json children = Json::array({
         {{"name", "confetti"}, {"transform", {{"rotation", Vec(-90, 0, 0)}}}, {"components", Json::array({confetti})}},
-        Shell("shell_1", {-3, 7, 3}, 0.1f, Rgb(255, 90, 80), Rgb(255, 200, 60), 21),
-        Shell("shell_2", {3, 8.5f, -3}, 0.45f, Rgb(80, 200, 255), Rgb(160, 110, 255), 22),
-        Shell("shell_3", {3.5f, 6.5f, 3.5f}, 0.8f, Rgb(120, 255, 120), Rgb(255, 255, 160), 23),
-        Shell("shell_4", {-3.5f, 9, -3.5f}, 1.15f, Rgb(255, 110, 210), Rgb(255, 170, 60), 24),
+        Shell("shell_1", {-3, 7, 3}, 0.05f, Rgb(255, 90, 80), Rgb(255, 200, 60), 21),
+        Shell("shell_2", {3, 8.5f, -3}, 0.3f, Rgb(80, 200, 255), Rgb(160, 110, 255), 22),
+        Shell("shell_3", {3.5f, 6.5f, 3.5f}, 0.55f, Rgb(120, 255, 120), Rgb(255, 255, 160), 23),
+        Shell("shell_4", {-3.5f, 9, -3.5f}, 0.8f, Rgb(255, 110, 210), Rgb(255, 170, 60), 24),
+        Shell("shell_5", {0, 10.5f, 0}, 1.05f, Rgb(255, 220, 90), Rgb(255, 120, 60), 25),
+        Shell("shell_6", {-5, 8, 0}, 1.3f, Rgb(90, 160, 255), Rgb(120, 255, 230), 26),
+        Shell("shell_7", {0, 7.5f, -5}, 1.55f, Rgb(255, 120, 160), Rgb(200, 130, 255), 27),
+        Shell("shell_8", {1, 11, 1}, 1.85f, Rgb(255, 255, 255), Rgb(255, 215, 110), 28),
     });
     return {{"name", "FireWork"}, {"active", false}, {"transform", {{"position", Vec(-10, 0, -10)}}}, {"children", children}};
 }
