@@ -8,6 +8,7 @@
 
 #include "game/app/GameApp.h"
 #include "game/data/DBMgr.h"
+#include "game/data/PlayerDate.h"
 #include "game/ui/UIMgr.h"
 
 #include "engine/audio/SilentAudioDevice.h"
@@ -78,7 +79,11 @@ int main(int argc, char** argv)
             for (auto& [other, node] : game::UIMgr::ins->uiDic) node->SetActive(false);
             game::UIArgs args;
             if (type == game::UIType::TipsUI) args.emplace_back(std::string("No free parking space"));
-            if (type == game::UIType::ResultUI || type == game::UIType::BoxRewardUI) args.emplace_back(true);
+            if (type == game::UIType::ResultUI || type == game::UIType::BoxRewardUI) {
+                args.emplace_back(true);
+                // A win has moved the player on: stage 3 won, stage 4 next.
+                if (game::PlayerDate::ins) game::PlayerDate::ins->SetRoadId(4);
+            }
             if (!game::UIMgr::ins->OpenUI(type, args)) continue;
             for (int i = 0; i < 30; ++i) world.Step(1.0f / 60);
             engine::UiDrawList list;
