@@ -15,7 +15,7 @@
 
 namespace engine {
 class Node;
-class Sprite;
+struct Sprite;
 class Text;
 class UiImage;
 } // namespace engine
