@@ -8,6 +8,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+void ExecGame(const std::filesystem::path& home, const std::vector<std::string>& args)
+{
+    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    unsetenv("DG_CLOUD_URL");
+    std::vector<std::string> all{DG_BINARY};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
 GameProcess::GameProcess(const std::filesystem::path& home, std::vector<std::string> args, const std::filesystem::path& logFile)
 {
     std::filesystem::create_directories(home);
@@ -26,16 +40,9 @@ GameProcess::GameProcess(const std::filesystem::path& home, std::vector<std::str
         }
         close(in[1]);
         close(out[0]);
-        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-        unsetenv("DG_CLOUD_URL");
-        std::vector<std::string> all{DG_BINARY, "--headless", "--automation", "--seed", "7"};
+        std::vector<std::string> all{"--headless", "--automation", "--seed", "7"};
         all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
+        ExecGame(home, all);
     }
     close(in[0]);
     close(out[1]);

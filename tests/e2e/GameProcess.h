@@ -10,6 +10,11 @@
 #include <sys/types.h>
 #include <vector>
 
+// In a forked child: points the game's save and cloud folders under home
+// (XDG_DATA_HOME, XDG_CONFIG_HOME; no server from the environment) and
+// replaces the child with the game binary run with args.
+[[noreturn]] void ExecGame(const std::filesystem::path& home, const std::vector<std::string>& args);
+
 class GameProcess {
 public:
     using Json = nlohmann::ordered_json;

@@ -1,5 +1,7 @@
 #include "GameRun.h"
 
+#include "GameProcess.h"
+
 #include <sqlite3.h>
 
 #include <csignal>
@@ -25,16 +27,7 @@ GameRun RunGameOnce(const std::filesystem::path& home, const std::vector<std::st
         dup2(out[1], 1);
         dup2(err[1], 2);
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-        unsetenv("DG_CLOUD_URL");
-        std::vector<std::string> all{DG_BINARY};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
+        ExecGame(home, args);
     }
     close(in[0]);
     close(out[1]);

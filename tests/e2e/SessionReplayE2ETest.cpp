@@ -92,16 +92,7 @@ Finished RunBinary(const std::filesystem::path& home, const std::vector<std::str
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
-        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-        unsetenv("DG_CLOUD_URL");
-        std::vector<std::string> all{DG_BINARY};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
+        ExecGame(home, args);
     }
     int status = 0;
     waitpid(pid, &status, 0);
