@@ -214,6 +214,7 @@ void GameMgr::CloseGame()
     // A result still on its way (the win's delayed screen) must not open
     // over the garage.
     if (player) engine::World::Current().GetScheduler().CancelInvoke(player, "ShowResuletSucceed");
+    if (PlayerDate::ins) PlayerDate::ins->PayWinAwardDue();
     if (UIMgr::ins) {
         // Every screen a race can leave open goes with it, whichever of them
         // asked for the teardown: a revive offer left behind would time out

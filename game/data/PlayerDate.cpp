@@ -270,7 +270,7 @@ SavedProgress PlayerDate::Saved() const
     SavedProgress out;
     out.UserId = userId;
     out.Gold = gold.ToFloat();
-    out.Diamond = diamond.ToFloat();
+    out.Diamond = (diamond + engine::Decimal(winAwardDue)).ToFloat();
     out.VideoGetGold = videoGetGold.ToFloat();
     out.UnlockCarLevel = unlockCarLevel;
     SlotList slots = posCarId;

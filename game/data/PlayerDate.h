@@ -18,6 +18,7 @@
 #include "engine/core/Decimal.h"
 #include "engine/scene/Component.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -140,6 +141,20 @@ public:
     void SetMergeInFlight(std::optional<MergeInFlight> merge) { mergeInFlight = merge; }
     const std::optional<MergeInFlight>& GetMergeInFlight() const { return mergeInFlight; }
 
+    // --- a win's award on its way -------------------------------------------------
+    // A win moves the stage on when the car stops; the result screen pays
+    // its diamonds 1.2 s later. A save in between stores them as paid, so a
+    // player who quits at the finish keeps the award of the stage won.
+    void SetWinAwardDue(int diamonds) { winAwardDue = std::max(diamonds, 0); }
+    int WinAwardDue() const { return winAwardDue; }
+    // A race left before its result showed (from the pause menu or the
+    // reward box) still pays the stage it won.
+    void PayWinAwardDue()
+    {
+        diamond = diamond + engine::Decimal(winAwardDue);
+        winAwardDue = 0;
+    }
+
     // The garage stage a car-level score reaches (the "garage" table).
     static int GarageStage(int score);
 
@@ -194,6 +209,7 @@ private:
     bool loaded = false;
     bool refusedSaveLogged = false;
     std::optional<MergeInFlight> mergeInFlight;
+    int winAwardDue = 0;
 
     std::size_t pauseListener = 0;
     std::size_t quitListener = 0;

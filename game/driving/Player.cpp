@@ -5,6 +5,7 @@
 #include "game/data/PlayerDate.h"
 #include "game/driving/RaceHud.h"
 #include "game/track/RoadMgr2.h"
+#include "game/track/StageRows.h"
 #include "game/ui/AudioMgr.h"
 #include "game/ui/UIMgr.h"
 
@@ -449,7 +450,10 @@ void Player::StopEvent()
 {
     if (m_eState == CarState::Finish) {
         GameMgr::ins->isPlay = false;
-        if (PlayerDate::ins) PlayerDate::ins->SetRoadId(PlayerDate::ins->RoadId() + 1);
+        if (PlayerDate::ins) {
+            PlayerDate::ins->SetRoadId(PlayerDate::ins->RoadId() + 1);
+            PlayerDate::ins->SetWinAwardDue(StageWinReward(PlayerDate::ins->RoadId()));
+        }
         AudioMgr::Ins().PlayOnce("Victory");
         RoadMgr2::Ins().PlayeFireWorkParticle();
         engine::World::Current().GetScheduler().Invoke(this, "ShowResuletSucceed", 1.2f,

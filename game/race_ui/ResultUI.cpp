@@ -83,18 +83,16 @@ void ResultUI::Succeed()
 
     // The win has already moved the stage on, so the award is the next
     // stage's row: past the table, the row that stage will race.
-    const engine::JsonNode table = CfgMgr::Ins().GetCfg("road_new");
-    const int rows = static_cast<int>(table.Count());
-    if (rows == 0) throw std::runtime_error("ResultUI::Succeed(): table \"road_new\" has no rows");
-    const engine::JsonNode row = table[std::to_string(StageRow(nowCustomId, rows))];
+    const int rows = static_cast<int>(CfgMgr::Ins().GetCfg("road_new").Count());
     // The last stage of the table won for the first time: from here on
     // the stage numbers go on over the hardest tracks again.
     if (nowCustomId - 1 == rows && UIMgr::ins) UIMgr::ins->ShowTips(kAllStagesWon);
 
     customText->SetText("Stage " + std::to_string(nowCustomId - 1));
-    awardDia = row["reward"].AsInt();
+    awardDia = StageWinReward(nowCustomId);
     awardText->SetText("x " + std::to_string(awardDia));
     player.SetDiamond(player.Diamond() + awardDia);
+    player.SetWinAwardDue(0);
     diaText->SetText(player.Diamond().ToString());
     FlyAward();
     desSFText->SetText("Win");

@@ -1,6 +1,10 @@
 #include "game/track/StageRows.h"
 
+#include "game/data/CfgMgr.h"
+
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 namespace game {
 
@@ -12,6 +16,14 @@ int StageRow(int stage, int rows)
     const int repeated = std::min(kRepeatedRows, rows);
     const long long past = static_cast<long long>(stage) - rows - 1;
     return rows - repeated + 1 + static_cast<int>(past % repeated);
+}
+
+int StageWinReward(int stageAfterWin)
+{
+    const engine::JsonNode table = CfgMgr::Ins().GetCfg("road_new");
+    const int rows = static_cast<int>(table.Count());
+    if (rows == 0) throw std::runtime_error("StageWinReward(): table \"road_new\" has no rows");
+    return table[std::to_string(StageRow(stageAfterWin, rows))]["reward"].AsInt();
 }
 
 } // namespace game

@@ -15,4 +15,9 @@ inline constexpr int kRepeatedRows = 20;
 // Stage numbers below 1 race row 1.
 int StageRow(int stage, int rows);
 
+// The diamonds a win pays, read when the win has already moved the stage on
+// to `stageAfterWin`: the reward of the row that stage races (road_new's
+// "reward"). Throws when the table has no rows.
+int StageWinReward(int stageAfterWin);
+
 } // namespace game

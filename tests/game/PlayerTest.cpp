@@ -537,6 +537,7 @@ TEST_F(PlayerTest, TheEndFloorTurnsTheCarRoundStopsItAndWinsOnce)
     Car({-5, 0, 17});
     OpenHud();
     playerDate.SetRoadId(3);
+    playerDate.SetDiamond(40);
     Frames(2);
     Go();
     const int stops = audio.StopAllCount();
@@ -567,6 +568,11 @@ TEST_F(PlayerTest, TheEndFloorTurnsTheCarRoundStopsItAndWinsOnce)
     EXPECT_GT(car->Position().z, -28);
     EXPECT_LT(car->Position().z, -18);
 
+    // Until the result screen pays, a save holds the award of the row the
+    // next stage races as paid, so quitting at the finish loses nothing.
+    EXPECT_EQ(playerDate.Diamond(), engine::Decimal(40));
+    EXPECT_EQ(playerDate.Saved().Diamond, 47.0);
+
     // The result screen, with a win, 1.2 s after the stop.
     Frames(70);
     EXPECT_TRUE(resultUI.opens.empty());
@@ -576,6 +582,32 @@ TEST_F(PlayerTest, TheEndFloorTurnsTheCarRoundStopsItAndWinsOnce)
     Frames(200);
     EXPECT_EQ(resultUI.opens.size(), 1u);
     EXPECT_EQ(playerDate.RoadId(), 4);
+}
+
+TEST_F(PlayerTest, ARaceLeftBetweenTheStopAndTheResultStillPaysTheStageWon)
+{
+    RightRun(4, {0, 0, 22});
+    Node& end = Floor("road_end", {0, 0, -18});
+    end.CreateChild("FireWork")->SetActive(false);
+    game::RoadMgr2::Ins().floorList = {&end};
+    Car({-5, 0, 17});
+    OpenHud();
+    playerDate.SetRoadId(2);
+    playerDate.SetDiamond(10);
+    Frames(2);
+    Go();
+    ASSERT_TRUE(FramesUntil([&] { return playerDate.RoadId() == 3; }, 600));
+
+    // Home from the pause menu before the result screen came up.
+    Screen<ScreenStandIn>(game::UIType::MainUI, game::UIType::MainUI);
+    gameMgr.player = player;
+    Frames(20);
+    gameMgr.CloseGame();
+    EXPECT_EQ(playerDate.Diamond(), engine::Decimal(15));
+    EXPECT_EQ(playerDate.Saved().Diamond, 15.0);
+    Frames(120);
+    EXPECT_TRUE(resultUI.opens.empty());
+    EXPECT_EQ(playerDate.Diamond(), engine::Decimal(15));
 }
 
 TEST_F(PlayerTest, NitroBurnsToTheTopSpeedThenDecaysToCruise)
