@@ -20,6 +20,8 @@ namespace {
 constexpr engine::Color kFaceFilling{0.42f, 0.43f, 0.52f, 1};
 constexpr engine::Color kIconFilling{0.62f, 0.62f, 0.7f, 0.85f};
 constexpr engine::Color kLit{1, 1, 1, 1};
+// A burning button glows hot.
+constexpr engine::Color kFaceBurning{1, 0.6f, 0.32f, 1};
 // The full button's glow pulses between these shares of its own alpha, this often.
 constexpr float kPulseLow = 0.35f;
 constexpr float kPulseHertz = 1.4f;
@@ -79,7 +81,7 @@ void NitroGauge::Enter(Look next)
     entered = true;
     clock = 0;
     shownPercent = -1;
-    face->color = next == Look::Filling ? kFaceFilling : kLit;
+    face->color = next == Look::Filling ? kFaceFilling : next == Look::Burning ? kFaceBurning : kLit;
     icon->color = next == Look::Filling ? kIconFilling : kLit;
     if (glow) {
         glow->SetActive(next != Look::Filling);

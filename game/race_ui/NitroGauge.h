@@ -3,8 +3,10 @@
 // while it fills, the flame is dimmed and the button greyed under the
 // sweeping gauge, and the label counts the percentage up; full, the button
 // lights up, says "NITRO" and a glow behind it pulses to be pressed; while
-// a burn runs it says "BOOST!" and the glow spins. Only the look: the fill
-// and whether the button can be pressed stay GameUI's.
+// a burn runs it glows hot, says "BOOST!" and the glow spins. Only the
+// look: the fill and whether the button can be pressed stay GameUI's (the
+// template gives the button no disabled tint of its own, so that this is
+// the one look it has).
 
 namespace engine {
 class Node;

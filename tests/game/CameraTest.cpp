@@ -257,6 +257,24 @@ TEST_F(CameraTest, ShadowCasterKeepsItsWorldRotationUnderATurningCar)
     }
 }
 
+// On a ramp the car is pitched to the slope, and its shadow disc lies on
+// that slope with it (its face at the car's up), while the caster itself
+// keeps its world rotation; on level ground the disc is level.
+TEST_F(CameraTest, TheShadowDiscLiesOnTheSlopeTheCarStandsOn)
+{
+    Node* caster = car.CreateChild("CharacterShadowCaster");
+    caster->AddComponent<game::ShadowCasterController>();
+    Node* blob = caster->CreateChild("blob");
+    for (Vec3 carAngles : {Vec3{0, 180, 0}, Vec3{-14, 180, 0}, Vec3{-14, 270, 0}, Vec3{14, 270, 0}, Vec3{0, 270, 0}}) {
+        SCOPED_TRACE("pitch " + std::to_string(carAngles.x) + ", yaw " + std::to_string(carAngles.y));
+        car.SetEulerAngles(carAngles);
+        world.Step(1.0f / 60);
+        ExpectNear(blob->Rotation() * Vec3::Up(), car.Rotation() * Vec3::Up());
+        ExpectNear(caster->Rotation() * Vec3::Up(), Vec3::Up());
+        ExpectNear(caster->Rotation() * Vec3::Forward(), Vec3::Forward());
+    }
+}
+
 TEST_F(CameraTest, RotateSpinsAHundredDegreesASecondFromWhereItStood)
 {
     Node& spinner = world.GetScene().CreateNode("Gift");
