@@ -3,7 +3,10 @@
 #include "game/ads/GoogleMobileAdsMgr.h"
 #include "game/ads/PanelSupport.h"
 #include "game/app/GameMgr.h"
+#include "game/data/Const.h"
+#include "game/data/FuncExtend.h"
 #include "game/data/PlayerDate.h"
+#include "game/ui/FlyPictures.h"
 #include "game/ui/UIMgr.h"
 
 #include "engine/core/Log.h"
@@ -16,6 +19,7 @@
 
 #include <any>
 #include <cmath>
+#include <string>
 
 namespace game {
 namespace {
@@ -51,6 +55,45 @@ void BoxRewardUI::Create()
     if (box) boxImage = box->GetComponent<engine::UiImage>();
     if (boxImage) closedSprite = boxImage->GetSprite();
     if (engine::Node* line = FindTf(GetNode(), "desText")) desText = line->GetComponent<engine::Text>();
+    // The counters and the flight are the template's to have or not.
+    auto counter = [this](const char* boxName, const char* textName, engine::Text*& text, engine::Node*& icon) {
+        engine::Node* counterBox = FindTf(GetNode(), boxName);
+        if (!counterBox) return;
+        icon = FindTf(*counterBox, "icon");
+        if (engine::Node* label = FindTf(*counterBox, textName)) text = label->GetComponent<engine::Text>();
+    };
+    counter("coinBox", "coinText", coinText, coinIcon);
+    counter("diaBox", "diaText", diaText, diaIcon);
+    counter("energyBox", "energyText", energyText, energyIcon);
+    if (engine::Node* fly = FindTf(GetNode(), "prizeFly")) prizeFly = &FuncExtend::AddMissingComponent<FlyPictures>(*fly);
+}
+
+void BoxRewardUI::ShowCounters()
+{
+    if (!PlayerDate::ins) return;
+    const PlayerDate& player = *PlayerDate::ins;
+    if (coinText) coinText->SetText(FuncExtend::GetFormatCoin(player.Gold(), 0));
+    if (diaText) diaText->SetText(player.Diamond().ToString());
+    if (energyText) energyText->SetText(std::to_string(player.PhyNum()) + "/" + std::to_string(Const::phyMax));
+}
+
+engine::Node* BoxRewardUI::CounterIcon(BoxPrize::Kind kind) const
+{
+    switch (kind) {
+    case BoxPrize::Kind::Gold: return coinIcon;
+    case BoxPrize::Kind::Diamonds: return diaIcon;
+    case BoxPrize::Kind::Energy: return energyIcon;
+    }
+    return nullptr;
+}
+
+void BoxRewardUI::FlyPrize(const engine::Sprite* picture)
+{
+    ShowCounters();
+    engine::Node* to = prize ? CounterIcon(prize->kind) : nullptr;
+    if (!prizeFly || !box || !to) return;
+    prizeFly->SetSprite(picture);
+    prizeFly->Launch(*box, *to, kFlyingPictures);
 }
 
 void BoxRewardUI::Show(const UIArgs& args)
@@ -61,6 +104,8 @@ void BoxRewardUI::Show(const UIArgs& args)
     stageWon = PlayerDate::ins ? PlayerDate::ins->RoadId() - 1 : 0;
     prize.reset();
     revealTime = -1;
+    if (prizeFly) prizeFly->Stop();
+    ShowCounters();
     if (desText) desText->SetText(kClosedLine);
     if (watchBtn) watchBtn->SetActive(true);
     if (boxImage) boxImage->SetSprite(closedSprite);
@@ -99,13 +144,18 @@ void BoxRewardUI::Update(float dt)
     if (revealTime < 0 || !prize) return;
     const float before = revealTime;
     revealTime += dt;
-    // Half-way through the swell the closed box becomes the prize.
-    if (before < kRevealSeconds / 2 && revealTime >= kRevealSeconds / 2 && boxImage) {
+    // Half-way through the swell the closed box becomes the prize, which
+    // then flies off to its counter.
+    if (before < kRevealSeconds / 2 && revealTime >= kRevealSeconds / 2) {
+        const engine::Sprite* picture = nullptr;
         try {
-            boxImage->SetSprite(&engine::SpriteStore::Of(engine::World::Current()).Get(kUiAtlas, PrizeIcon(prize->kind)));
+            picture = &engine::SpriteStore::Of(engine::World::Current()).Get(kUiAtlas, PrizeIcon(prize->kind));
         } catch (const engine::ResourceError& e) {
             engine::log::Error("BoxRewardUI::Update(): {}", e.what());
         }
+        if (picture && boxImage) boxImage->SetSprite(picture);
+        if (picture) FlyPrize(picture);
+        else ShowCounters();
     }
     const float t = std::min(revealTime / kRevealSeconds, 1.0f);
     const float swell = t >= 1 ? 1.0f : 1 + kRevealSwell * std::sin(t * 3.14159265f);

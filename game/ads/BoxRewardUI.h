@@ -3,7 +3,9 @@
 // screen. "watchBtn" opens it through a rewarded video (reward routing code
 // kBoxRewardIndex); the box then pays its prize (BoxPrize.h) once and
 // reveals it: the box swells and turns into the prize's icon while the line
-// below names the prize. "CloseBtn" goes on to the result screen with the
+// below names the prize, and the prize flies from the box into its counter
+// ("coinBox", "diaBox" or "energyBox" at the top; the pictures are
+// "prizeFly"'s children). "CloseBtn" goes on to the result screen with the
 // race's outcome, opened or not; "closeBtn" (the base Close) only closes the
 // box.
 
@@ -22,12 +24,16 @@ class UiImage;
 
 namespace game {
 
+class FlyPictures;
+
 class BoxRewardUI : public UIBase, public VideoRewardReceiver {
 public:
     // GameMgr::admobIndex while the box's video plays.
     static constexpr int kBoxRewardIndex = 5;
     // Seconds the reveal lasts.
     static constexpr float kRevealSeconds = 0.6f;
+    // Pictures that fly to the counter, whatever the amount.
+    static constexpr int kFlyingPictures = 10;
 
     // The race was won; handed on to the result screen.
     bool isFinish = false;
@@ -47,16 +53,32 @@ public:
 
     void Update(float dt) override;
 
+    // "prizeFly": the prize's pictures on their way to the counter.
+    FlyPictures* prizeFly = nullptr;
+
 protected:
     void Create() override;
 
 private:
+    // The counters show the player's gold, diamonds and energy now.
+    void ShowCounters();
+    // The counter a prize of this kind goes to, and its icon.
+    engine::Node* CounterIcon(BoxPrize::Kind kind) const;
+    // The prize's pictures leave the box for their counter.
+    void FlyPrize(const engine::Sprite* picture);
+
     engine::Node* box = nullptr;
     engine::Node* glow = nullptr;
     engine::UiImage* boxImage = nullptr;
     engine::Text* desText = nullptr;
     engine::Node* watchBtn = nullptr;
     const engine::Sprite* closedSprite = nullptr;
+    engine::Text* coinText = nullptr;
+    engine::Text* diaText = nullptr;
+    engine::Text* energyText = nullptr;
+    engine::Node* coinIcon = nullptr;
+    engine::Node* diaIcon = nullptr;
+    engine::Node* energyIcon = nullptr;
     // Seconds into the reveal; negative when none is playing.
     float revealTime = -1;
 };

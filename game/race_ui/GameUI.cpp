@@ -3,6 +3,7 @@
 #include "game/ads/GoogleMobileAdsMgr.h"
 #include "game/app/GameMgr.h"
 #include "game/data/PlayerDate.h"
+#include "game/driving/CameraController.h"
 #include "game/driving/Player.h"
 #include "game/race_ui/ScreenParts.h"
 #include "game/track/RoadMgr2.h"
@@ -68,6 +69,9 @@ void GameUI::Create()
     if (engine::Node* bar = FindTf(GetNode(), "roadBar")) roadBar = bar->GetComponent<engine::UiImage>();
     if (engine::Node* stage = FindTf(GetNode(), "stageText")) stageText = stage->GetComponent<engine::Text>();
     if (engine::Node* hint = GetNode().Find("holdHint")) cornerHint.Bind(*hint);
+    if (engine::Node* lines = FindTf(GetNode(), "speedLines")) speedLines.Bind(*lines);
+    engine::Node& nit = nitBtn->GetNode();
+    if (nit.Find("icon") && nit.Find("label")) nitroGauge.Bind(nit, FindTf(GetNode(), "nitGlow"));
     hudGroup = GetNode().GetComponent<engine::CanvasGroup>();
     if (!hudGroup) hudGroup = &GetNode().AddComponent<engine::CanvasGroup>();
 
@@ -99,6 +103,7 @@ void GameUI::Show(const UIArgs&)
 void GameUI::Close()
 {
     cornerHint.Disarm();
+    speedLines.Hide();
     UIBase::Close();
 }
 
@@ -180,6 +185,7 @@ void GameUI::OpenNit()
     player->OpenNit();
     nitBtn->interactable = false;
     nitNumImg->SetFillAmount(0);
+    if (CameraController::ins) CameraController::ins->Kick();
 }
 
 void GameUI::LeftDirt()
@@ -217,8 +223,13 @@ void GameUI::Update(float dt)
     hudGroup->alpha = covered ? 0.0f : 1.0f;
     hudGroup->blocksRaycasts = !covered;
     ReadKeys(*this);
-    if (Player* player = CurrentPlayer(); player && GameMgr::ins->isPlay) cornerHint.Step(*player);
+    Player* player = CurrentPlayer();
+    const bool live = player && GameMgr::ins->isPlay;
+    if (live) cornerHint.Step(*player);
     else if (cornerHint.Showing()) cornerHint.Disarm();
+    const bool burning = live && player->isOpenNit;
+    speedLines.Step(dt, burning);
+    nitroGauge.Step(dt, nitNumImg->FillAmount(), burning);
     if (isCountDown) {
         countDownNum -= dt;
         if (countDownNum < 1) {

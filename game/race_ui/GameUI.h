@@ -7,6 +7,8 @@
 
 #include "game/driving/RaceHud.h"
 #include "game/race_ui/CornerHint.h"
+#include "game/race_ui/NitroGauge.h"
+#include "game/race_ui/SpeedLines.h"
 #include "game/ui/UIBase.h"
 
 #include <string_view>
@@ -75,6 +77,10 @@ public:
 
     // "holdHint": the tutorial race's first corner, shown once.
     CornerHint cornerHint;
+    // "speedLines", when the template has them: streaks while nitro burns.
+    SpeedLines speedLines;
+    // The nitro button's look as its gauge fills, is full and burns.
+    NitroGauge nitroGauge;
 
 protected:
     void Create() override;

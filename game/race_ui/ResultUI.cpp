@@ -5,7 +5,7 @@
 #include "game/data/CfgMgr.h"
 #include "game/data/FuncExtend.h"
 #include "game/data/PlayerDate.h"
-#include "game/race_ui/FlyDiamonds.h"
+#include "game/ui/FlyPictures.h"
 #include "game/race_ui/ScreenParts.h"
 #include "game/track/StageRows.h"
 #include "game/ui/UIMgr.h"
@@ -51,7 +51,7 @@ void ResultUI::Create()
     watchBtn = &screen_parts::Require<engine::Button>(*this, "watchBtn", Depth::Any, "ResultUI::Create()", "button");
     watchText = watchBtn->GetNode().GetComponentInChildren<engine::Text>();
     if (!watchText) throw std::runtime_error("ResultUI::Create(): child \"watchBtn\" of template \"Prefab/UI/" + GetNode().Name() + "\" has no label text");
-    if (engine::Node* fly = FindTf(GetNode(), "diaFly")) diaFly = &FuncExtend::AddMissingComponent<FlyDiamonds>(*fly);
+    if (engine::Node* fly = FindTf(GetNode(), "diaFly")) diaFly = &FuncExtend::AddMissingComponent<FlyPictures>(*fly);
     if (engine::Node* award = FindTf(*panSucTf, "award")) awardIcon = FindTf(*award, "icon");
     if (engine::Node* box = FindTf(GetNode(), "diaBox")) diaIcon = FindTf(*box, "icon");
     AddBtnClick("backBtn", [this] { BackMainUI(); });

@@ -14,7 +14,7 @@ class Text;
 
 namespace game {
 
-class FlyDiamonds;
+class FlyPictures;
 
 class ResultUI : public UIBase, public VideoRewardReceiver {
 public:
@@ -28,7 +28,7 @@ public:
     // "awardText": the diamond award.
     engine::Text* awardText = nullptr;
     // "diaFly": the diamonds that fly from the award to the counter.
-    FlyDiamonds* diaFly = nullptr;
+    FlyPictures* diaFly = nullptr;
     // "panelFail", "panelSuc".
     engine::Node* panFailTf = nullptr;
     engine::Node* panSucTf = nullptr;

@@ -1,6 +1,7 @@
 // The reward box on the shipped screens and tables: opened through a
 // rewarded video it pays one prize, going round gold, diamonds and energy
-// box by box, reveals it, and goes on to the result screen.
+// box by box, reveals it, flies it into its counter, and goes on to the
+// result screen.
 
 #include "game/RaceWorld.h"
 
@@ -8,7 +9,9 @@
 #include "game/app/GameMgr.h"
 #include "game/data/CfgMgr.h"
 #include "game/data/Const.h"
+#include "game/data/FuncExtend.h"
 #include "game/data/PlayerDate.h"
+#include "game/ui/FlyPictures.h"
 #include "game/ui/UIMgr.h"
 
 #include "engine/adnet/ScriptedAdNetwork.h"
@@ -19,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <any>
 #include <string>
 
@@ -134,4 +138,65 @@ TEST(BoxReward, EachBoxStartsClosedAndAnEmptyBoardStillEarnsGold)
     EXPECT_TRUE(game::UIBase::FindTf(next.GetNode(), "watchBtn")->ActiveSelf());
     EXPECT_EQ(game::UIBase::FindTf(next.GetNode(), "box")->GetComponent<engine::UiImage>()->GetSprite()->name,
               "icon_gift");
+}
+
+// Once the box has turned into its prize, the prize flies out of it into
+// its own counter at the top, which shows the new amount; every picture has
+// landed (and is hidden) when the flight's time is up.
+TEST(BoxReward, ThePrizeFliesFromTheBoxIntoItsCounter)
+{
+    struct Case {
+        int stageWon;
+        const char* counter;
+        const char* counterText;
+        const char* icon;
+    } cases[] = {
+        {5, "coinBox", "coinText", "icon_coin"},
+        {10, "diaBox", "diaText", "icon_diamond"},
+        {15, "energyBox", "energyText", "icon_energy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.counter);
+        RaceWorld race(RaceWorldDef{.resourceRoot = DG_RES_DIR, .roadId = c.stageWon + 1});
+        game::PlayerDate& player = race.player;
+        player.SetPosCarId({"4"});
+        player.SetGold(Decimal(1000));
+        player.SetDiamond(Decimal(4));
+        player.SetPhyNum(3);
+        game::BoxRewardUI& box = OpenBox(race);
+        ASSERT_NE(box.prizeFly, nullptr);
+        EXPECT_EQ(race.TextOf(UIType::BoxRewardUI, "coinText"), game::FuncExtend::GetFormatCoin(Decimal(1000), 0));
+        EXPECT_EQ(race.TextOf(UIType::BoxRewardUI, "diaText"), "4");
+        EXPECT_EQ(race.TextOf(UIType::BoxRewardUI, "energyText"), "3/30");
+
+        race.Click(UIType::BoxRewardUI, "watchBtn");
+        ASSERT_TRUE(race.network.Latest(engine::AdFormat::Rewarded)->EarnReward());
+        race.Step();
+        EXPECT_FALSE(box.prizeFly->Flying()) << "the box is still closed";
+        race.Seconds(game::BoxRewardUI::kRevealSeconds / 2 + 0.05f);
+        ASSERT_TRUE(box.prizeFly->Flying());
+        EXPECT_EQ(box.prizeFly->Shown(), game::BoxRewardUI::kFlyingPictures);
+
+        const engine::Node& target = *game::UIBase::FindTf(*game::UIBase::FindTf(box.GetNode(), c.counter), "icon");
+        const engine::Node& fly = box.prizeFly->GetNode();
+        for (std::size_t i = 0; i < fly.ChildCount(); ++i)
+            EXPECT_EQ(fly.Child(i)->GetComponent<engine::UiImage>()->GetSprite()->name, c.icon);
+        // The first picture ends its flight on the counter's icon.
+        const engine::Node& first = *fly.Child(0);
+        float nearest = engine::Distance(first.Position(), target.Position());
+        while (first.ActiveSelf()) {
+            race.Step();
+            if (first.ActiveSelf()) nearest = std::min(nearest, engine::Distance(first.Position(), target.Position()));
+        }
+        EXPECT_LT(nearest, 0.05f * engine::Distance(game::UIBase::FindTf(box.GetNode(), "box")->Position(), target.Position()));
+        race.Seconds(box.prizeFly->Seconds());
+        EXPECT_FALSE(box.prizeFly->Flying());
+        EXPECT_EQ(box.prizeFly->Shown(), 0);
+
+        const std::string shown = race.TextOf(UIType::BoxRewardUI, c.counterText);
+        const std::string paid = c.stageWon == 5    ? game::FuncExtend::GetFormatCoin(player.Gold(), 0)
+                                 : c.stageWon == 10 ? std::string("14")
+                                                    : std::string("13/30");
+        EXPECT_EQ(shown, paid);
+    }
 }

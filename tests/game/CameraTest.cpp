@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -111,6 +112,66 @@ TEST_F(CameraTest, EasesTowardsTheCarByTenTimesTheFrameTimeAtMostAllTheWay)
     EXPECT_EQ(cameraNode.Position(), stay);
 }
 
+// A nitro kick is laid over the follow and never feeds into it: a camera
+// kicked on the way follows the car to exactly where an unkicked one does,
+// its lens back at its own size, and while the kick runs it pulls back and
+// shudders without ever turning.
+TEST_F(CameraTest, AKickMovesOnlyTheViewAndSettlesWhereTheFollowWouldBe)
+{
+    auto& cam = cameraNode.AddComponent<engine::Camera>();
+    cam.orthographicSize = 12.2f;
+    auto& follow = cameraNode.AddComponent<CameraController>();
+    // The same follow without a kick, worked out here: the rule alone.
+    follow.SetPlayer(car);
+    Vec3 model = cameraNode.Position();
+    const engine::Quat rotation = cameraNode.Rotation();
+    const float dt = 1.0f / 60;
+    float widest = cam.orthographicSize;
+    float furthestShake = 0;
+    for (int frame = 0; frame < 90; ++frame) {
+        car.SetPosition(startPos + Vec3{0, 0, -0.4f * static_cast<float>(frame)});
+        if (frame == 10 || frame == 25) follow.Kick();
+        world.Step(dt);
+        model = engine::Lerp(model, car.Position() - follow.offset, dt * 10);
+        widest = std::max(widest, cam.orthographicSize);
+        furthestShake = std::max(furthestShake, engine::Distance(cameraNode.Position(), model));
+        ExpectNear(follow.FollowPosition(), model, 1e-3f);
+        const engine::Quat now = cameraNode.Rotation();
+        EXPECT_FLOAT_EQ(now.x, rotation.x);
+        EXPECT_FLOAT_EQ(now.y, rotation.y);
+        EXPECT_FLOAT_EQ(now.w, rotation.w);
+    }
+    EXPECT_FALSE(follow.Kicking());
+    EXPECT_EQ(cam.orthographicSize, 12.2f) << "the lens is given back exactly";
+    ExpectNear(cameraNode.Position(), model, 1e-3f);
+    EXPECT_GT(widest, 12.2f * (1 + CameraController::kKickZoom * 0.9f));
+    EXPECT_LE(widest, 12.2f * (1 + CameraController::kKickZoom) + 1e-4f);
+    EXPECT_GT(furthestShake, 0.05f);
+    EXPECT_LE(furthestShake, CameraController::kKickShake + 1e-3f);
+
+    // A race torn down mid-kick, or a new one started, leaves no trace of it.
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "a new race" : "follow stopped");
+        follow.SetPlayer(car);
+        follow.Kick();
+        world.Step(dt);
+        world.Step(dt);
+        ASSERT_TRUE(follow.Kicking());
+        if (restart) {
+            car.SetPosition(startPos);
+            follow.SetPlayer(car);
+            EXPECT_EQ(cameraNode.Position(), car.Position() - follow.offset);
+        } else {
+            follow.isShow = false;
+            const Vec3 followed = follow.FollowPosition();
+            world.Step(dt);
+            EXPECT_EQ(cameraNode.Position(), followed);
+        }
+        EXPECT_FALSE(follow.Kicking());
+        EXPECT_EQ(cam.orthographicSize, 12.2f);
+    }
+}
+
 TEST_F(CameraTest, AdaptKeepsTheDesignWidthVisibleOnAnyScreen)
 {
     struct Case {
@@ -193,6 +254,24 @@ TEST_F(CameraTest, ShadowCasterKeepsItsWorldRotationUnderATurningCar)
         const Vec3 f = q * Vec3::Forward();
         ExpectNear(f, keep.rotp * Vec3::Forward());
         ExpectNear(q * Vec3::Up(), keep.rotp * Vec3::Up());
+    }
+}
+
+// On a ramp the car is pitched to the slope, and its shadow disc lies on
+// that slope with it (its face at the car's up), while the caster itself
+// keeps its world rotation; on level ground the disc is level.
+TEST_F(CameraTest, TheShadowDiscLiesOnTheSlopeTheCarStandsOn)
+{
+    Node* caster = car.CreateChild("CharacterShadowCaster");
+    caster->AddComponent<game::ShadowCasterController>();
+    Node* blob = caster->CreateChild("blob");
+    for (Vec3 carAngles : {Vec3{0, 180, 0}, Vec3{-14, 180, 0}, Vec3{-14, 270, 0}, Vec3{14, 270, 0}, Vec3{0, 270, 0}}) {
+        SCOPED_TRACE("pitch " + std::to_string(carAngles.x) + ", yaw " + std::to_string(carAngles.y));
+        car.SetEulerAngles(carAngles);
+        world.Step(1.0f / 60);
+        ExpectNear(blob->Rotation() * Vec3::Up(), car.Rotation() * Vec3::Up());
+        ExpectNear(caster->Rotation() * Vec3::Up(), Vec3::Up());
+        ExpectNear(caster->Rotation() * Vec3::Forward(), Vec3::Forward());
     }
 }
 

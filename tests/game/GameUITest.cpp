@@ -6,6 +6,7 @@
 
 #include "game/app/GameMgr.h"
 #include "game/data/PlayerDate.h"
+#include "game/driving/CameraController.h"
 #include "game/driving/Player.h"
 #include "game/race_ui/GameUI.h"
 #include "game/race_ui/ResultUI.h"
@@ -16,12 +17,15 @@
 #include "engine/core/Log.h"
 #include "engine/gui/Button.h"
 #include "engine/gui/Canvas.h"
+#include "engine/gui/RectTransform.h"
 #include "engine/gui/Text.h"
 #include "engine/gui/UiImage.h"
 #include "engine/scene/Node.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -223,6 +227,68 @@ TEST(GameUI, NitroBurnsOnceAfterGoAndTheGaugeRefillsTheButton)
     race.Step();
     EXPECT_FLOAT_EQ(hud.nitNumImg->FillAmount(), 0.0f);
     EXPECT_FALSE(hud.nitBtn->interactable);
+}
+
+// What a burn looks like on the shipped HUD: the button reads "NITRO" when
+// full, "BOOST!" while burning and the gauge's whole percent while it
+// refills; speed lines rush out round the car (never over the middle) only
+// while the burn runs; and the camera kicks once.
+TEST(GameUI, ABurnShowsOnTheButtonInSpeedLinesAndInACameraKick)
+{
+    RaceWorld race(RaceWorldDef{.resourceRoot = DG_RES_DIR});
+    race.StartRaceAndGo();
+    game::GameUI& hud = *race.Hud();
+    game::Player& car = *race.gameMgr.player;
+    engine::Node& lines = *game::UIBase::FindTf(hud.GetNode(), "speedLines");
+    const std::string& label = race.TextOf(UIType::GameUI, "label");
+    ASSERT_TRUE(hud.nitroGauge.Bound());
+    ASSERT_TRUE(hud.speedLines.Bound());
+    race.Step();
+    EXPECT_EQ(label, "NITRO");
+    EXPECT_EQ(hud.nitroGauge.Current(), game::NitroGauge::Look::Full);
+    EXPECT_FALSE(lines.ActiveSelf());
+    EXPECT_FALSE(race.camera.Kicking());
+
+    race.Tap(race_test::kNitroButton);
+    ASSERT_TRUE(car.isOpenNit);
+    EXPECT_TRUE(race.camera.Kicking());
+    // The streaks keep clear of the middle of the screen, where the car is.
+    const engine::Vec2 screen = lines.GetComponent<engine::RectTransform>()->Size();
+    const float clear = 0.4f * 0.5f * std::hypot(screen.x, screen.y);
+    int frames = 0;
+    float strongest = 0;
+    while (car.isOpenNit && frames < 600) {
+        race.Step();
+        ++frames;
+        // The frame the burn ends in, the HUD already sees it over.
+        if (!car.isOpenNit) break;
+        EXPECT_EQ(label, "BOOST!");
+        EXPECT_TRUE(lines.ActiveSelf());
+        strongest = std::max(strongest, hud.speedLines.Strength());
+        for (std::size_t i = 0; i < lines.ChildCount(); ++i) {
+            const engine::Vec3 at = lines.Child(i)->LocalPosition();
+            EXPECT_GE(std::hypot(at.x, at.y), clear) << lines.Child(i)->Name();
+        }
+    }
+    ASSERT_FALSE(car.isOpenNit) << "a burn ends by itself";
+    EXPECT_GT(frames, 15);
+    EXPECT_FLOAT_EQ(strongest, 1.0f);
+
+    // After the burn the lines fade out and the button counts the refill.
+    race.Seconds(game::SpeedLines::kFadeSeconds + 0.05f);
+    EXPECT_FALSE(lines.ActiveSelf());
+    EXPECT_EQ(hud.nitroGauge.Current(), game::NitroGauge::Look::Filling);
+    hud.nitNumImg->SetFillAmount(0);
+    struct Step {
+        float add;
+        const char* shown;
+    } steps[] = {{0, "0%"}, {0.374f, "37%"}, {0.3f, "67%"}, {0.32f, "99%"}, {0.01f, "NITRO"}};
+    for (const Step& step : steps) {
+        hud.CollectNit(step.add);
+        race.Step();
+        EXPECT_EQ(label, step.shown);
+    }
+    EXPECT_TRUE(hud.nitBtn->interactable);
 }
 
 TEST(GameUI, AQuickReleaseSendsTheDriftBackAndALongPressLetsItFinish)

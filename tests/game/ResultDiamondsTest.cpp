@@ -3,7 +3,7 @@
 #include "game/RaceWorld.h"
 
 #include "game/data/PlayerDate.h"
-#include "game/race_ui/FlyDiamonds.h"
+#include "game/ui/FlyPictures.h"
 #include "game/race_ui/ResultUI.h"
 #include "game/ui/UIBase.h"
 #include "game/ui/UIMgr.h"
@@ -34,7 +34,7 @@ const engine::Node& Icon(game::ResultUI& result, const char* box)
 // pictures the screen has.
 void WatchFlight(RaceWorld& race, game::ResultUI& result, int paid)
 {
-    game::FlyDiamonds& fly = *result.diaFly;
+    game::FlyPictures& fly = *result.diaFly;
     ASSERT_TRUE(fly.Flying());
     const engine::Vec3 from = Icon(result, "award").Position();
     const engine::Vec3 to = Icon(result, "diaBox").Position();

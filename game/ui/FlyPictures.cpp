@@ -1,5 +1,6 @@
-#include "game/race_ui/FlyDiamonds.h"
+#include "game/ui/FlyPictures.h"
 
+#include "engine/gui/UiImage.h"
 #include "engine/scene/Node.h"
 
 #include <algorithm>
@@ -14,13 +15,24 @@ float EaseIn(float u) { return u * u; }
 
 } // namespace
 
-void FlyDiamonds::Launch(const engine::Node& from, const engine::Node& to, int n)
+void FlyPictures::Gather()
 {
-    if (gems.empty()) {
-        engine::Node& node = GetNode();
-        gems.reserve(node.ChildCount());
-        for (std::size_t i = 0; i < node.ChildCount(); ++i) gems.push_back(node.Child(i));
-    }
+    if (!gems.empty()) return;
+    engine::Node& node = GetNode();
+    gems.reserve(node.ChildCount());
+    for (std::size_t i = 0; i < node.ChildCount(); ++i) gems.push_back(node.Child(i));
+}
+
+void FlyPictures::SetSprite(const engine::Sprite* sprite)
+{
+    Gather();
+    for (engine::Node* gem : gems)
+        if (auto* image = gem->GetComponent<engine::UiImage>()) image->SetSprite(sprite);
+}
+
+void FlyPictures::Launch(const engine::Node& from, const engine::Node& to, int n)
+{
+    Gather();
     fromNode = &from;
     toNode = &to;
     count = std::min(gems.size(), static_cast<std::size_t>(std::max(n, 0)));
@@ -31,26 +43,26 @@ void FlyDiamonds::Launch(const engine::Node& from, const engine::Node& to, int n
     Place();
 }
 
-void FlyDiamonds::Stop()
+void FlyPictures::Stop()
 {
     flying = false;
     for (engine::Node* gem : gems) gem->SetActive(false);
 }
 
-int FlyDiamonds::Shown() const
+int FlyPictures::Shown() const
 {
     int n = 0;
     for (const engine::Node* gem : gems) n += gem->ActiveSelf() ? 1 : 0;
     return n;
 }
 
-float FlyDiamonds::Seconds() const
+float FlyPictures::Seconds() const
 {
     const auto n = static_cast<float>(std::max<std::size_t>(count, 1));
     return (n - 1) * stagger + flySeconds;
 }
 
-void FlyDiamonds::Update(float dt)
+void FlyPictures::Update(float dt)
 {
     if (!flying) return;
     elapsed += dt;
@@ -58,7 +70,7 @@ void FlyDiamonds::Update(float dt)
     if (elapsed >= Seconds()) Stop();
 }
 
-void FlyDiamonds::Place()
+void FlyPictures::Place()
 {
     if (!fromNode || !toNode) return;
     const engine::Vec3 start = fromNode->Position();
