@@ -28,7 +28,7 @@
 
 namespace game {
 
-class MainUI;
+class GarageRefresh;
 
 class PlayerDate : public engine::Component {
 public:
@@ -166,7 +166,7 @@ protected:
     void Update(float dt) override;
 
 private:
-    MainUI* OpenMainUI() const;
+    GarageRefresh* OpenMainUI() const;
     void ReadPosCarId(const std::string& text);
     void OffLineEarnings(const SavedProgress& stored);
 
