@@ -8,6 +8,7 @@
 #include "support/GameFixture.h"
 
 #include "game/app/GameApp.h"
+#include "game/app/ScreenTypes.h"
 #include "game/data/PlayerDate.h"
 #include "game/garage/CarModelMgr.h"
 #include "game/ui/UIMgr.h"
@@ -83,7 +84,7 @@ protected:
         root = &world.GetScene().CreateNode("StartScene");
         Node* uiNode = root->CreateChild("UIMgr");
         uiMgr = &uiNode->AddComponent<game::UIMgr>();
-        uiNode->AddComponent<game::UIResource>();
+        game::RegisterScreenTypes(uiNode->AddComponent<game::UIResource>());
         uiMgr->uiRoot = uiNode->CreateChild("UIRoot");
         player = &root->CreateChild("PlayerDate")->AddComponent<game::PlayerDate>();
 

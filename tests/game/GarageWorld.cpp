@@ -4,6 +4,7 @@
 
 #include "game/app/GameApp.h"
 #include "game/app/GameMgr.h"
+#include "game/app/ScreenTypes.h"
 #include "game/data/CfgMgr.h"
 #include "game/data/PlayerDate.h"
 #include "game/garage/CarItem.h"
@@ -81,7 +82,7 @@ game::UIMgr& MakeUIMgr(engine::Node& root)
 {
     engine::Node* node = root.CreateChild("UIMgr");
     auto& ui = node->AddComponent<game::UIMgr>();
-    node->AddComponent<game::UIResource>();
+    game::RegisterScreenTypes(node->AddComponent<game::UIResource>());
     engine::Node* canvas = root.CreateChild("UIRoot");
     canvas->SetLayer(engine::Layers::UI);
     canvas->AddComponent<engine::RectTransform>();

@@ -3,6 +3,7 @@
 #include "game/ads/GoogleMobileAdsMgr.h"
 #include "game/app/GameApp.h"
 #include "game/app/GameMgr.h"
+#include "game/app/ScreenTypes.h"
 #include "game/data/PlayerDate.h"
 #include "game/driving/CameraController.h"
 #include "game/garage/CarModelMgr.h"
@@ -76,7 +77,7 @@ engine::Node& MakeUiRoot(engine::Node& sceneRoot)
 game::UIMgr& MakeUIMgr(engine::Node& sceneRoot)
 {
     engine::Node* node = sceneRoot.CreateChild("UIMgr");
-    node->AddComponent<game::UIResource>();
+    game::RegisterScreenTypes(node->AddComponent<game::UIResource>());
     auto& ui = node->AddComponent<game::UIMgr>();
     ui.uiRoot = &MakeUiRoot(sceneRoot);
     return ui;

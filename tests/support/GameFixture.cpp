@@ -6,6 +6,7 @@
 #include "game/app/GameApp.h"
 #include "game/app/GameMain.h"
 #include "game/app/GameMgr.h"
+#include "game/app/ScreenTypes.h"
 #include "game/data/DBMgr.h"
 #include "game/data/PlayerDate.h"
 #include "game/ui/UIMgr.h"
@@ -43,7 +44,7 @@ game::UIMgr& MakeUIMgr(engine::Node& root)
 {
     engine::Node* node = root.CreateChild("UIMgr");
     auto& ui = node->AddComponent<game::UIMgr>();
-    node->AddComponent<game::UIResource>();
+    game::RegisterScreenTypes(node->AddComponent<game::UIResource>());
     ui.uiRoot = node->CreateChild("UIRoot");
     return ui;
 }
