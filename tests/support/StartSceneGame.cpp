@@ -44,6 +44,7 @@ StartSceneGame::StartSceneGame(StartSceneDef def)
 
     game::GameServices services = std::move(def.services);
     services.headless = true;
+    if (def.moreServices) def.moreServices(*world, services);
     if (!services.store && services.dataDir.empty()) services.store = std::make_unique<engine::MemoryKeyValueStore>();
     if (!services.cloud) {
         std::filesystem::path cloudDir = def.cloudDir;

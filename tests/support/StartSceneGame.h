@@ -45,6 +45,9 @@ struct StartSceneDef {
     // network stays the game's simulated one unless one is given.
     game::GameServices services;
     std::filesystem::path cloudDir;
+    // Runs once the World exists and before the services go in, for those
+    // that need the World (an ad network or cloud store on its main queue).
+    std::function<void(engine::World&, game::GameServices&)> moreServices;
     // Runs once the services are in and before the start scene loads (for
     // services that replace the game's own, or a frame loop).
     std::function<void(engine::World&)> beforeScene;
