@@ -6,6 +6,7 @@
 // scene's stand against the shipped cars.
 
 #include "support/GameFixture.h"
+#include "support/StartSceneGame.h"
 
 #include "game/app/GameApp.h"
 #include "game/app/ScreenTypes.h"
@@ -238,10 +239,11 @@ TEST_F(CarModelMgrTest, TheCameraWorksOnlyWhileTheGarageIsOpen)
 // its turn.
 TEST(CarModelStand, TheStartSceneStandFramesEveryCarAsItTurns)
 {
-    game_test::TempDir cloudDir;
-    engine::World world{engine::WorldDef{DG_RES_DIR, 1, nullptr}};
-    InstallServices(world, cloudDir.Path());
-    game::LoadStartScene(world);
+    game_test::StartSceneDef def;
+    def.systemClock = true;
+    def.services.adId = game_test::kDefaultAdId;
+    game_test::StartSceneGame game(std::move(def));
+    engine::World& world = game.World();
 
     CarModelMgr* mgr = CarModelMgr::ins;
     ASSERT_NE(mgr, nullptr);
