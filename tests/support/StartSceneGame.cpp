@@ -1,5 +1,6 @@
 #include "support/StartSceneGame.h"
 
+#include "game/app/GameMain.h"
 #include "game/data/DBMgr.h"
 #include "game/driving/Autopilot.h"
 #include "game/ui/UIMgr.h"
@@ -58,6 +59,11 @@ StartSceneGame::StartSceneGame(StartSceneDef def)
     if (def.beforeScene) def.beforeScene(*world);
 
     scene = &game::LoadStartScene(*world);
+    if (!def.boot) {
+        game::GameMain* boot = scene->GetComponentInChildren<game::GameMain>(true);
+        if (!boot) throw std::runtime_error("StartSceneGame: the start scene has no GameMain");
+        boot->SetEnabled(false);
+    }
     if (def.autopilot) pilot = &scene->CreateChild("Autopilot")->AddComponent<game::Autopilot>();
 }
 

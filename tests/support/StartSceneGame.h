@@ -53,6 +53,10 @@ struct StartSceneDef {
     std::function<void(engine::World&)> beforeScene;
     // An autopilot beside the start scene's objects, driving every race.
     bool autopilot = false;
+    // False: the boot component is switched off before its first frame, so
+    // nothing starts up (no save is loaded, no screen opens) and a test sets
+    // the player data itself.
+    bool boot = true;
 };
 
 inline constexpr const char* kTestAdId = "0b6c3b1e-7d1f-4c55-9a53-3f0e9d2a4c11";
