@@ -2,9 +2,7 @@
 
 #include "support/GameFixture.h"
 
-#include "game/app/GameApp.h"
 #include "game/app/GameMgr.h"
-#include "game/app/ScreenTypes.h"
 #include "game/data/CfgMgr.h"
 #include "game/data/PlayerDate.h"
 #include "game/garage/CarItem.h"
@@ -13,19 +11,14 @@
 #include "game/track/PoolMgr.h"
 #include "game/ui/TipsUI.h"
 #include "game/ui/UIMgr.h"
-#include "game/ui/UIResource.h"
 
 #include "engine/audio/SilentAudioDevice.h"
 #include "engine/cloud/LocalCloudStore.h"
 #include "engine/gui/Button.h"
-#include "engine/gui/Canvas.h"
 #include "engine/gui/RectTransform.h"
 #include "engine/gui/SpriteAtlas.h"
 #include "engine/gui/Text.h"
 #include "engine/gui/UiSystem.h"
-#include "engine/platform/AdvertisingId.h"
-#include "engine/scene/Layers.h"
-#include "engine/storage/MemoryKeyValueStore.h"
 
 #include <cstdio>
 #include <stdexcept>

@@ -1,9 +1,7 @@
 #include "game/RaceWorld.h"
 
 #include "game/ads/GoogleMobileAdsMgr.h"
-#include "game/app/GameApp.h"
 #include "game/app/GameMgr.h"
-#include "game/app/ScreenTypes.h"
 #include "game/data/PlayerDate.h"
 #include "game/driving/CameraController.h"
 #include "game/garage/CarModelMgr.h"
@@ -11,18 +9,12 @@
 #include "game/race_ui/ResultUI.h"
 #include "game/race_ui/ReviveUI.h"
 #include "game/ui/UIMgr.h"
-#include "game/ui/UIResource.h"
 
 #include "engine/adnet/ScriptedAdNetwork.h"
 #include "engine/audio/SilentAudioDevice.h"
-#include "engine/cloud/LocalCloudStore.h"
 #include "engine/gui/Button.h"
-#include "engine/gui/Canvas.h"
-#include "engine/gui/RectTransform.h"
 #include "engine/gui/Text.h"
 #include "engine/gui/UiSystem.h"
-#include "engine/platform/AdvertisingId.h"
-#include "engine/storage/MemoryKeyValueStore.h"
 
 #include <stdexcept>
 
