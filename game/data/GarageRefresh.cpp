@@ -6,7 +6,13 @@ namespace game {
 
 GarageRefresh* GarageRefresh::Open()
 {
-    return UIMgr::ins ? dynamic_cast<GarageRefresh*>(UIMgr::ins->GetUI(UIType::MainUI)) : nullptr;
+    UIBase* screen = UIMgr::ins ? UIMgr::ins->GetUI(UIType::MainUI) : nullptr;
+    if (!screen) return nullptr;
+    // The player data asks every frame. Casting across from the screen base
+    // walks the class tree; comparing the two complete objects' addresses
+    // does not, and the screen open is nearly always the one made last.
+    if (latest && dynamic_cast<void*>(latest) == dynamic_cast<void*>(screen)) return latest;
+    return dynamic_cast<GarageRefresh*>(screen);
 }
 
 } // namespace game

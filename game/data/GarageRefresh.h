@@ -9,7 +9,10 @@ namespace game {
 
 class GarageRefresh {
 public:
-    virtual ~GarageRefresh() = default;
+    virtual ~GarageRefresh()
+    {
+        if (latest == this) latest = nullptr;
+    }
 
     // The garage screen when it is open; null otherwise.
     static GarageRefresh* Open();
@@ -32,9 +35,13 @@ public:
     virtual void ShowFlyGold(bool b) = 0;
 
 protected:
-    GarageRefresh() = default;
-    GarageRefresh(const GarageRefresh&) = default;
+    GarageRefresh() { latest = this; }
+    GarageRefresh(const GarageRefresh&) : GarageRefresh() {}
     GarageRefresh& operator=(const GarageRefresh&) = default;
+
+private:
+    // The garage screen made last: Open() checks it before casting.
+    static inline GarageRefresh* latest = nullptr;
 };
 
 } // namespace game
