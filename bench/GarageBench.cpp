@@ -7,6 +7,7 @@
 
 #include "game/app/GameApp.h"
 #include "game/app/GameMgr.h"
+#include "game/app/ScreenTypes.h"
 #include "game/data/PlayerDate.h"
 #include "game/garage/CarItem.h"
 #include "game/garage/FlyCombineImg.h"
@@ -66,7 +67,7 @@ struct Garage {
         engine::Node& root = world.GetScene().CreateNode("StartScene");
         engine::Node* uiNode = root.CreateChild("UIMgr");
         auto& ui = uiNode->AddComponent<game::UIMgr>();
-        uiNode->AddComponent<game::UIResource>();
+        game::RegisterScreenTypes(uiNode->AddComponent<game::UIResource>());
         engine::Node* canvas = root.CreateChild("UIRoot");
         canvas->SetLayer(engine::Layers::UI);
         canvas->AddComponent<engine::RectTransform>();

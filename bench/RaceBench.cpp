@@ -6,6 +6,7 @@
 
 #include "bench/LongestStage.h"
 #include "bench/Percentile.h"
+#include "support/StartSceneGame.h"
 
 #include "game/app/GameApp.h"
 #include "game/app/GameMgr.h"
@@ -53,44 +54,25 @@ bool Open(game::UIType type) { return game::UIMgr::ins && game::UIMgr::ins->GetU
 // The whole game from its start scene, on a save in memory, past its
 // start-up; then parked in the garage.
 struct Race {
-    std::filesystem::path cloudDir;
-    std::unique_ptr<engine::World> world;
+    std::unique_ptr<game_test::StartSceneGame> game;
+    engine::World* world = nullptr;
     int stage = 1;
 
     Race()
     {
         engine::log::SetConsoleLevel(engine::log::Level::Error);
-        std::string pattern = (std::filesystem::temp_directory_path() / "race-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("RaceBench: no scratch folder");
-        cloudDir = pattern;
-        engine::WorldDef def;
-        def.resourceRoot = DG_RES_DIR;
-        def.seed = 1;
-        def.utcClock = std::make_unique<engine::ManualUtcClock>(1'700'000'000LL * engine::kTicksPerSecond);
-        world = std::make_unique<engine::World>(std::move(def));
-        game::GameServices services;
-        services.headless = true;
-        services.store = std::make_unique<engine::MemoryKeyValueStore>();
-        services.cloud = std::make_unique<engine::LocalCloudStore>(engine::LocalCloudStoreDef{cloudDir}, world->MainQueue());
-        services.advertisingId = std::make_unique<engine::FixedAdvertisingId>("race-bench");
-        services.adNetwork = std::make_unique<engine::ScriptedAdNetwork>(world->MainQueue());
-        services.audio = std::make_unique<engine::SilentAudioDevice>(world->Resources());
-        game::InstallGameServices(*world, std::move(services));
-        engine::Node& scene = game::LoadStartScene(*world);
-        scene.CreateChild("Autopilot")->AddComponent<game::Autopilot>();
-        for (int i = 0; i < 60 * 30 && !(game::DBMgr::Ins().isInit && (Open(game::UIType::MainUI) || Open(game::UIType::GameUI))); ++i) {
-            Frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        game_test::StartSceneDef def;
+        def.services.adId = "race-bench";
+        def.moreServices = [](engine::World& w, game::GameServices& services) {
+            services.adNetwork = std::make_unique<engine::ScriptedAdNetwork>(w.MainQueue());
+        };
+        def.autopilot = true;
+        game = std::make_unique<game_test::StartSceneGame>(std::move(def));
+        world = &game->World();
+        if (!game->RunStartUp(60 * 30)) throw std::runtime_error("RaceBench: the game never started up");
         for (int i = 0; i < 600; ++i) Frame();
         End();
         stage = bench::LongestStage();
-    }
-    ~Race()
-    {
-        world.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(cloudDir, ignored);
     }
 
     void Frame() { world->Step(kFrame); }

@@ -4,6 +4,8 @@
 // 540 x 960 through Mesa's software GL on an offscreen context, with the
 // heap allocations of a warm frame counted.
 
+#include "support/StartSceneGame.h"
+
 #include "game/app/GameApp.h"
 #include "game/ui/UIMgr.h"
 
@@ -31,30 +33,22 @@ extern std::atomic<long long> allocations;
 namespace {
 
 struct OpenScreens {
-    std::filesystem::path cloud = std::filesystem::temp_directory_path() / ("dg-bench-screens-" + std::to_string(getpid()));
-    std::unique_ptr<engine::World> world;
+    std::unique_ptr<game_test::StartSceneGame> game;
+    engine::World* world = nullptr;
     engine::UiDrawList list;
 
     OpenScreens(int width, int height)
     {
-        world = std::make_unique<engine::World>(engine::WorldDef{DG_RES_DIR, 1, nullptr});
-        game::GameServices services;
-        services.store = std::make_unique<engine::MemoryKeyValueStore>();
-        services.cloud = std::make_unique<engine::LocalCloudStore>(engine::LocalCloudStoreDef{cloud}, world->MainQueue());
-        services.advertisingId = std::make_unique<engine::FixedAdvertisingId>("00000000-0000-4000-8000-000000000000");
-        services.audio = std::make_unique<engine::SilentAudioDevice>(world->Resources());
-        game::InstallGameServices(*world, std::move(services));
-        world->GetService<engine::UiSystem>().SetScreenSize(width, height);
-        game::LoadStartScene(*world);
+        game_test::StartSceneDef def;
+        def.systemClock = true;
+        def.services.adId = "00000000-0000-4000-8000-000000000000";
+        def.beforeScene = [width, height](engine::World& w) { w.GetService<engine::UiSystem>().SetScreenSize(width, height); };
+        game = std::make_unique<game_test::StartSceneGame>(std::move(def));
+        world = &game->World();
         for (int i = 0; i < 60; ++i) world->Step(1.0f / 60);
         for (auto type : {game::UIType::LoadingUI, game::UIType::GuideUI, game::UIType::LevelUI, game::UIType::PauseUI})
             game::UIMgr::ins->OpenUI(type);
         list.quads.reserve(4096);
-    }
-    ~OpenScreens()
-    {
-        world.reset();
-        std::filesystem::remove_all(cloud);
     }
     void Frame(engine::Renderer& renderer, int width, int height)
     {

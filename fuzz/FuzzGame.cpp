@@ -2,6 +2,8 @@
 
 #include "FuzzSupport.h"
 
+#include "support/StartSceneGame.h"
+
 #include "game/app/GameApp.h"
 #include "game/app/GameAutomation.h"
 #include "game/app/GameLoop.h"
@@ -41,7 +43,8 @@ std::filesystem::path FreshFolder()
 
 struct FuzzGame::Parts {
     engine::OffsetUtcClock* clock = nullptr;
-    std::unique_ptr<engine::World> world;
+    std::unique_ptr<game_test::StartSceneGame> game;
+    engine::World* world = nullptr;
     std::unique_ptr<engine::HeadlessPlatform> platform;
     std::unique_ptr<game::GameLoop> loop;
     std::unique_ptr<game::GameAutomation> automation;
@@ -56,21 +59,22 @@ FuzzGame::FuzzGame(const std::filesystem::path& saveFile, std::unique_ptr<engine
     auto clock = std::make_unique<engine::OffsetUtcClock>(
         std::make_unique<engine::ManualUtcClock>(kNowSeconds * engine::kTicksPerSecond));
     parts->clock = clock.get();
-    engine::WorldDef def;
+    game_test::StartSceneDef def;
     def.resourceRoot = DG_RES_DIR;
     def.seed = 7;
     def.utcClock = std::move(clock);
-    parts->world = std::make_unique<engine::World>(std::move(def));
-    game::GameServices services;
-    services.headless = true;
-    services.dataDir = saveFolder;
-    services.adId = "0b6c3b1e-7d1f-4c55-9a53-3f0e9d2a4c11";
-    services.store = std::move(store);
-    services.cloud = std::make_unique<engine::LocalCloudStore>(engine::LocalCloudStoreDef{folder / "cloud"}, parts->world->MainQueue());
-    game::InstallGameServices(*parts->world, std::move(services));
-    parts->platform = std::make_unique<engine::HeadlessPlatform>();
-    parts->loop = std::make_unique<game::GameLoop>(*parts->world, *parts->platform, nullptr);
-    parts->scene = &game::LoadStartScene(*parts->world);
+    // No store given: the game opens its own SQLite save in the save folder.
+    def.services.dataDir = saveFolder;
+    def.services.adId = "0b6c3b1e-7d1f-4c55-9a53-3f0e9d2a4c11";
+    def.services.store = std::move(store);
+    def.cloudDir = folder / "cloud";
+    def.beforeScene = [this](engine::World& world) {
+        parts->platform = std::make_unique<engine::HeadlessPlatform>();
+        parts->loop = std::make_unique<game::GameLoop>(world, *parts->platform, nullptr);
+    };
+    parts->game = std::make_unique<game_test::StartSceneGame>(std::move(def));
+    parts->world = &parts->game->World();
+    parts->scene = &parts->game->Scene();
     parts->automation = std::make_unique<game::GameAutomation>(*parts->world, *parts->loop, *parts->clock, true);
 }
 

@@ -1,6 +1,7 @@
 #include "RenderedGame.h"
 
 #include "bench/LongestStage.h"
+#include "support/StartSceneGame.h"
 
 #include "game/app/GameApp.h"
 #include "game/app/GameLoop.h"
@@ -77,9 +78,6 @@ std::unique_ptr<engine::MemoryKeyValueStore> MidGameSave()
 RenderedGame::RenderedGame(int width, int height)
 {
     engine::log::SetConsoleLevel(engine::log::Level::Error);
-    std::string pattern = (std::filesystem::temp_directory_path() / "render-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("RenderedGame::RenderedGame(): no scratch folder");
-    cloudDir = pattern;
 
     engine::SdlPlatformDef window;
     window.width = width;
@@ -92,23 +90,18 @@ RenderedGame::RenderedGame(int width, int height)
                                     " drawable, got " + std::to_string(drawable.width) + "x" + std::to_string(drawable.height));
     auto renderer = std::make_unique<engine::GlRenderer>();
 
-    engine::WorldDef def;
+    game_test::StartSceneDef def;
     def.resourceRoot = DG_RES_DIR;
-    def.seed = 1;
-    def.utcClock = std::make_unique<engine::ManualUtcClock>(kNow * engine::kTicksPerSecond);
-    world = std::make_unique<engine::World>(std::move(def));
-    game::GameServices services;
-    services.headless = true;
-    services.store = MidGameSave();
-    services.cloud = std::make_unique<engine::LocalCloudStore>(engine::LocalCloudStoreDef{cloudDir}, world->MainQueue());
-    services.advertisingId = std::make_unique<engine::FixedAdvertisingId>("render-bench");
-    services.adNetwork = std::make_unique<engine::ScriptedAdNetwork>(world->MainQueue());
-    services.audio = std::make_unique<engine::SilentAudioDevice>(world->Resources());
-    game::InstallGameServices(*world, std::move(services));
-    loop = std::make_unique<game::GameLoop>(*world, *platform, std::move(renderer));
-
-    engine::Node& scene = game::LoadStartScene(*world);
-    scene.CreateChild("Autopilot")->AddComponent<game::Autopilot>();
+    def.nowSeconds = kNow;
+    def.services.store = MidGameSave();
+    def.services.adId = "render-bench";
+    def.moreServices = [](engine::World& w, game::GameServices& services) {
+        services.adNetwork = std::make_unique<engine::ScriptedAdNetwork>(w.MainQueue());
+    };
+    def.beforeScene = [&](engine::World& w) { loop = std::make_unique<game::GameLoop>(w, *platform, std::move(renderer)); };
+    def.autopilot = true;
+    game = std::make_unique<game_test::StartSceneGame>(std::move(def));
+    world = &game->World();
     // The storage start-up's cloud answer comes from a worker thread. The
     // frames that wait for it take no game time, so what follows (the
     // turning model, the coins) is the same picture in every run.
@@ -128,10 +121,8 @@ RenderedGame::~RenderedGame()
 {
     if (loop) loop->Shutdown();
     loop.reset();
-    world.reset();
+    game.reset();
     platform.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(cloudDir, ignored);
 }
 
 void RenderedGame::Frame()

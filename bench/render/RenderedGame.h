@@ -20,6 +20,10 @@ class CarItem;
 class MainUI;
 } // namespace game
 
+namespace game_test {
+class StartSceneGame;
+}
+
 namespace renderbench {
 
 class RenderedGame {
@@ -52,9 +56,9 @@ public:
 
 private:
 
-    std::filesystem::path cloudDir;
     std::unique_ptr<engine::SdlPlatform> platform;
-    std::unique_ptr<engine::World> world;
+    std::unique_ptr<game_test::StartSceneGame> game;
+    engine::World* world = nullptr;
     std::unique_ptr<game::GameLoop> loop;
     game::CarItem* mergeTarget = nullptr;
     int stage = 1;

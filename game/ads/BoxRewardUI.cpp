@@ -2,11 +2,11 @@
 
 #include "game/ads/GoogleMobileAdsMgr.h"
 #include "game/ads/PanelSupport.h"
-#include "game/app/GameMgr.h"
 #include "game/data/Const.h"
 #include "game/data/FuncExtend.h"
 #include "game/data/PlayerDate.h"
 #include "game/ui/FlyPictures.h"
+#include "game/ui/RaceFlow.h"
 #include "game/ui/UIMgr.h"
 
 #include "engine/core/Log.h"
@@ -116,11 +116,11 @@ void BoxRewardUI::Show(const UIArgs& args)
 void BoxRewardUI::WatchVideo()
 {
     if (prize) return;
-    if (!GameMgr::ins || !GoogleMobileAdsMgr::Ins) {
+    if (!RaceFlow::ins || !GoogleMobileAdsMgr::Ins) {
         engine::log::Error("BoxRewardUI::WatchVideo(): the start scene has no GameMgr or GoogleMobileAdsMgr");
         return;
     }
-    GameMgr::ins->admobIndex = kBoxRewardIndex;
+    RaceFlow::ins->admobIndex = kBoxRewardIndex;
     GoogleMobileAdsMgr::Ins->ShowRewardedAd();
 }
 

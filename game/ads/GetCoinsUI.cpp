@@ -3,8 +3,8 @@
 #include "game/ads/PanelSupport.h"
 #include "game/ads/RewardedVideoService.h"
 #include "game/data/FuncExtend.h"
+#include "game/data/GarageRefresh.h"
 #include "game/data/PlayerDate.h"
-#include "game/garage/MainUI.h"
 
 #include "engine/gui/Text.h"
 #include "engine/scene/Node.h"
@@ -86,7 +86,7 @@ void GetCoinsUI::Pay(int times)
     PlayerDate& p = *PlayerDate::ins;
     p.AddGold(p.VideoGetGold() * times);
     p.SetVideoGetGold(0);
-    if (MainUI* garage = panels::OpenGarage()) {
+    if (GarageRefresh* garage = panels::OpenGarage()) {
         garage->ResetCoinNum();
         garage->ResetVideoGoldText(false);
         garage->ShowFlyGold(true);

@@ -2,7 +2,7 @@
 
 #include "game/ads/BoxRewardUI.h"
 #include "game/ads/VideoRewardReceiver.h"
-#include "game/app/GameMgr.h"
+#include "game/ui/RaceFlow.h"
 #include "game/ui/UIMgr.h"
 
 #include "engine/adnet/AdNetwork.h"
@@ -32,6 +32,7 @@ GoogleMobileAdsMgr::~GoogleMobileAdsMgr() = default;
 void GoogleMobileAdsMgr::Awake()
 {
     Ins = this;
+    AdIdProvider::ins = this;
     // The automation's "state" reply shows what the ads are doing; the
     // sections exist before the automation does, whichever comes first.
     auto& world = engine::World::Current();
@@ -44,7 +45,7 @@ void GoogleMobileAdsMgr::Awake()
         out["bannerShown"] = bannerView && bannerView->IsOnScreen();
         out["interstitialLoaded"] = interstitial && interstitial->IsLoaded();
         out["rewardedLoaded"] = rewardedAd && rewardedAd->IsLoaded();
-        out["admobIndex"] = GameMgr::ins ? engine::StateSections::Json(GameMgr::ins->admobIndex) : engine::StateSections::Json();
+        out["admobIndex"] = RaceFlow::ins ? engine::StateSections::Json(RaceFlow::ins->admobIndex) : engine::StateSections::Json();
         engine::StateSections::Json testAd;
         if (network)
             if (auto showing = network->Showing())
@@ -61,6 +62,7 @@ void GoogleMobileAdsMgr::OnDestroy()
     if (auto* world = engine::World::TryCurrent())
         if (auto* sections = world->FindService<engine::StateSections>()) sections->Remove(stateSection);
     if (Ins == this) Ins = nullptr;
+    if (AdIdProvider::ins == this) AdIdProvider::ins = nullptr;
 }
 
 engine::AdNetwork& GoogleMobileAdsMgr::Network()
@@ -195,8 +197,8 @@ void GoogleMobileAdsMgr::HandleRewardedAdFailedToShow(const engine::AdError&) { 
 void GoogleMobileAdsMgr::HandleUserEarnedReward(const engine::AdReward&)
 {
     // The screen pays; a screen closed meanwhile gets nothing.
-    if (!GameMgr::ins || !UIMgr::ins) return;
-    const auto type = RewardScreen(GameMgr::ins->admobIndex);
+    if (!RaceFlow::ins || !UIMgr::ins) return;
+    const auto type = RewardScreen(RaceFlow::ins->admobIndex);
     if (!type) return;
     UIBase* screen = UIMgr::ins->GetUI(*type);
     if (!screen) return;

@@ -11,6 +11,7 @@
 // identifiers come from its engine::AdSettings service (the defaults when
 // there is none).
 
+#include "game/data/AdIdProvider.h"
 #include "game/ui/UIType.h"
 
 #include "engine/adnet/AdTypes.h"
@@ -30,7 +31,7 @@ class RewardedAd;
 
 namespace game {
 
-class GoogleMobileAdsMgr : public engine::Component {
+class GoogleMobileAdsMgr : public engine::Component, public AdIdProvider {
 public:
     static inline GoogleMobileAdsMgr* Ins = nullptr;
 
@@ -55,7 +56,7 @@ public:
     // The device's advertising identifier, from the World's
     // AdvertisingIdSource. Throws when the device cannot give one (or the
     // World has no source); callers treat that like a failed lookup.
-    std::string GetAdId();
+    std::string GetAdId() override;
 
     // (Re)create and load one ad kind.
     void RequestBanner();

@@ -2,10 +2,10 @@
 
 #include "game/ads/GoogleMobileAdsMgr.h"
 #include "game/ads/PanelSupport.h"
-#include "game/app/GameMgr.h"
 #include "game/data/FuncExtend.h"
+#include "game/data/GarageRefresh.h"
 #include "game/data/PlayerDate.h"
-#include "game/garage/MainUI.h"
+#include "game/ui/RaceFlow.h"
 
 #include "engine/gui/Text.h"
 #include "engine/scene/Node.h"
@@ -45,7 +45,7 @@ void OffLineUI::GetReward()
 
 void OffLineUI::WatchVideo()
 {
-    if (GameMgr::ins) GameMgr::ins->admobIndex = 4;
+    if (RaceFlow::ins) RaceFlow::ins->admobIndex = 4;
     if (GoogleMobileAdsMgr::Ins) GoogleMobileAdsMgr::Ins->ShowRewardedAd();
 }
 
@@ -59,7 +59,7 @@ void OffLineUI::GetVideoReward()
 void OffLineUI::Close()
 {
     if (!isGetAward && PlayerDate::ins) Pay(1);
-    if (MainUI* garage = panels::OpenGarage()) {
+    if (GarageRefresh* garage = panels::OpenGarage()) {
         garage->ShowFlyGold(true);
         garage->ResetCoinNum();
     }

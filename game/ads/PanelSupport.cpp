@@ -1,6 +1,6 @@
 #include "game/ads/PanelSupport.h"
 
-#include "game/garage/MainUI.h"
+#include "game/data/GarageRefresh.h"
 #include "game/ui/UIMgr.h"
 
 #include "engine/core/Log.h"
@@ -9,11 +9,7 @@
 
 namespace game::panels {
 
-MainUI* OpenGarage()
-{
-    if (!UIMgr::ins) return nullptr;
-    return dynamic_cast<MainUI*>(UIMgr::ins->GetUI(UIType::MainUI));
-}
+GarageRefresh* OpenGarage() { return GarageRefresh::Open(); }
 
 void Tip(const std::string& text)
 {

@@ -9,12 +9,12 @@
 
 namespace game {
 
-class MainUI;
+class GarageRefresh;
 
 namespace panels {
 
 // The garage when it is open; null otherwise.
-MainUI* OpenGarage();
+GarageRefresh* OpenGarage();
 void Tip(const std::string& text);
 // Runs op; an exception is logged as an error under where.
 void Guarded(std::string_view where, const std::function<void()>& op);

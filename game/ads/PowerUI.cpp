@@ -3,8 +3,8 @@
 #include "game/ads/PanelSupport.h"
 #include "game/ads/RewardedVideoService.h"
 #include "game/data/Const.h"
+#include "game/data/GarageRefresh.h"
 #include "game/data/PlayerDate.h"
-#include "game/garage/MainUI.h"
 
 #include "engine/scene/Node.h"
 #include "engine/world/World.h"
@@ -53,7 +53,7 @@ void PowerUI::GetVideoReward()
 {
     if (!PlayerDate::ins) return;
     PlayerDate::ins->SetPhyNum(PlayerDate::ins->PhyNum() + kVideoEnergy);
-    if (MainUI* garage = panels::OpenGarage()) garage->ResetPhyNumText();
+    if (GarageRefresh* garage = panels::OpenGarage()) garage->ResetPhyNumText();
 }
 
 void PowerUI::StopListening()

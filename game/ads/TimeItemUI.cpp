@@ -2,11 +2,11 @@
 
 #include "game/ads/GoogleMobileAdsMgr.h"
 #include "game/ads/PanelSupport.h"
-#include "game/app/GameMgr.h"
 #include "game/data/CfgMgr.h"
 #include "game/data/Const.h"
+#include "game/data/GarageRefresh.h"
 #include "game/data/PlayerDate.h"
-#include "game/garage/MainUI.h"
+#include "game/ui/RaceFlow.h"
 
 #include "engine/gui/Text.h"
 #include "engine/gui/UiImage.h"
@@ -165,7 +165,7 @@ void TimeItemUI::WatchVideo()
             panels::Tip("Acceleration is full");
             return;
         }
-        if (GameMgr::ins) GameMgr::ins->admobIndex = 3;
+        if (RaceFlow::ins) RaceFlow::ins->admobIndex = 3;
         if (GoogleMobileAdsMgr::Ins) GoogleMobileAdsMgr::Ins->ShowRewardedAd();
     });
 }
@@ -190,7 +190,7 @@ void TimeItemUI::GiveStep(int n)
     else p.SetSpeedDoubleSeconds(p.SpeedDoubleSeconds() + static_cast<float>(step.time));
     ResetUIWheel();
     panels::Tip("Accelerate success");
-    if (MainUI* garage = panels::OpenGarage()) {
+    if (GarageRefresh* garage = panels::OpenGarage()) {
         garage->ResetDiamondNum();
         garage->ResetTimeItemText();
     }

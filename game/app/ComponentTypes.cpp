@@ -3,6 +3,7 @@
 #include "game/ads/GoogleMobileAdsMgr.h"
 #include "game/app/GameMain.h"
 #include "game/app/GameMgr.h"
+#include "game/app/ScreenTypes.h"
 #include "game/data/PlayerDate.h"
 #include "game/driving/CameraAdapt.h"
 #include "game/driving/CameraController.h"
@@ -55,7 +56,7 @@ void RegisterComponentTypes(engine::ComponentRegistry& registry)
     registry.Register<GiftItem>("GiftItem");
     registry.Register<FlyCombineImg>("FlyCombineImg", FlyCombineImg::ReadSettings);
     registry.Register<FlyGold>("FlyGold", FlyGold::ReadSettings);
-    registry.Register<UIResource>("UIResource");
+    registry.Register<UIResource>("UIResource", [](UIResource& factory, engine::ComponentEntry&) { RegisterScreenTypes(factory); });
     registry.Register<UIMgr>("UIMgr", [](UIMgr& mgr, engine::ComponentEntry& entry) {
         entry.NodeRef("uiRoot", [&mgr](engine::Node& node) { mgr.uiRoot = &node; });
     });

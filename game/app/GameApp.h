@@ -3,6 +3,8 @@
 // The executable and the tests build the game the same way; tests swap in
 // their own services (a memory store, a fixed clock) through GameServices.
 
+#include "game/data/StorageOpenFailure.h"
+
 #include "engine/adnet/AdNetwork.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/cloud/CloudStore.h"
@@ -21,12 +23,6 @@ class Node;
 }
 
 namespace game {
-
-// Why the save store could not be opened, when it could not; start-up
-// reports it as a failed storage start.
-struct StorageOpenFailure {
-    std::string message;
-};
 
 struct GameServices {
     bool headless = true;

@@ -4,9 +4,13 @@
 // points the follow camera at it, opens the race HUD and leaves the start to
 // the HUD's countdown; it starts the car at "Go!", resumes it after a
 // revive, and tears the race down when the player leaves. It also carries
-// the race-wide flags the car, the screens and the ad manager read. It
-// lives on a node of the start scene and registers itself when that node
-// is created.
+// the race-wide flags the car, the screens and the ad manager read (isPlay,
+// isRevive, admobIndex: declared in RaceFlow, which is how the folders below
+// app/ reach them). It lives on a node of the start scene and registers
+// itself when that node is created.
+
+#include "game/driving/RaceCar.h"
+#include "game/ui/RaceFlow.h"
 
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
@@ -23,7 +27,7 @@ namespace game {
 
 class Player;
 
-class GameMgr : public engine::Component {
+class GameMgr : public engine::Component, public RaceFlow, public RaceCar {
 public:
     static inline GameMgr* ins = nullptr;
 
@@ -45,16 +49,9 @@ public:
     // Every car loaded so far, by car id; they stay, inactive under roads,
     // between races.
     std::map<std::string, engine::Node*> carList;
-    // The one revive of this race has been used.
-    bool isRevive = false;
-    // Race live: the car is racing and its events count.
-    bool isPlay = false;
-    // Which screen a rewarded video pays: 1 result, 2 revive, 3 boost, 4 offline,
-    // 5 the reward box.
-    int admobIndex = 0;
 
     // Builds and opens a race for the car id, ending in the HUD's countdown.
-    void StartGame(const std::string& carLevel);
+    void StartGame(const std::string& carLevel) override;
     // Creates the car of this id under roads with its nitro flames and
     // trails, and caches it.
     engine::Node& LoadCar(const std::string& carLevel);
@@ -65,24 +62,33 @@ public:
     // Starts the open HUD's countdown with a cleared progress.
     void CloseLoading();
     // "Go!": the race is live and the car drives.
-    void StarPlay();
+    void StarPlay() override;
     // After a revive video: the race resumes through a new countdown.
-    void ReGame();
+    void ReGame() override;
     // Tears the race down and opens the garage.
-    void CloseGame();
+    void CloseGame() override;
 
     // Scene values: "roads", "playerCam" (node references), "startPos",
     // "startRot", "startScale".
     static void ReadSettings(GameMgr& mgr, engine::ComponentEntry& entry);
 
+    Player* CurrentPlayer() const override { return player; }
+
     // Render layer of a racing car.
     static constexpr int carLayer = 9;
 
 protected:
-    void Awake() override { ins = this; }
+    void Awake() override
+    {
+        ins = this;
+        RaceFlow::ins = this;
+        RaceCar::ins = this;
+    }
     void OnDestroy() override
     {
         if (ins == this) ins = nullptr;
+        if (RaceFlow::ins == this) RaceFlow::ins = nullptr;
+        if (RaceCar::ins == this) RaceCar::ins = nullptr;
     }
 };
 

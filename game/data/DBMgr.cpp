@@ -1,7 +1,7 @@
 #include "game/data/DBMgr.h"
 
-#include "game/ads/GoogleMobileAdsMgr.h"
-#include "game/app/GameApp.h"
+#include "game/data/AdIdProvider.h"
+#include "game/data/StorageOpenFailure.h"
 
 #include "engine/cloud/CloudSettings.h"
 #include "engine/cloud/CloudStore.h"
@@ -75,8 +75,8 @@ void SetMember(JsonDocument& jd, const SavedKey& key, DBMgr& db)
 
 std::string AdId()
 {
-    if (!GoogleMobileAdsMgr::Ins) throw std::logic_error("DBMgr: the start scene has no GoogleMobileAdsMgr");
-    return GoogleMobileAdsMgr::Ins->GetAdId();
+    if (!AdIdProvider::ins) throw std::logic_error("DBMgr: the start scene has no GoogleMobileAdsMgr");
+    return AdIdProvider::ins->GetAdId();
 }
 
 } // namespace

@@ -4,8 +4,8 @@
 #include "game/data/Const.h"
 #include "game/data/DBMgr.h"
 #include "game/data/FuncExtend.h"
+#include "game/data/GarageRefresh.h"
 #include "game/data/SavedKeys.h"
-#include "game/garage/MainUI.h"
 #include "game/ui/UIMgr.h"
 
 #include "engine/core/Log.h"
@@ -84,10 +84,7 @@ void PlayerDate::OnDestroy()
     if (ins == this) ins = nullptr;
 }
 
-MainUI* PlayerDate::OpenMainUI() const
-{
-    return UIMgr::ins ? dynamic_cast<MainUI*>(UIMgr::ins->GetUI(UIType::MainUI)) : nullptr;
-}
+GarageRefresh* PlayerDate::OpenMainUI() const { return GarageRefresh::Open(); }
 
 // --- setters with rules ----------------------------------------------------------
 
@@ -121,13 +118,13 @@ void PlayerDate::SetCarAllLevel(int v)
         if (std::find(carUnlockPos.begin(), carUnlockPos.end(), slot) == carUnlockPos.end())
             carUnlockPos.push_back(std::move(slot));
     }
-    if (MainUI* main = OpenMainUI()) main->UpdateUnlockCarPos();
+    if (GarageRefresh* main = OpenMainUI()) main->UpdateUnlockCarPos();
     if (carPosUnlockLevel < stage) carPosUnlockLevel = stage;
 }
 
 void PlayerDate::SetCarAllLevelOld(int v)
 {
-    if (MainUI* main = OpenMainUI()) main->ResetPerGoldText();
+    if (GarageRefresh* main = OpenMainUI()) main->ResetPerGoldText();
     carAllLevelOld = v;
     if (carAllLevel < v) SetCarAllLevel(v);
 }
@@ -325,7 +322,7 @@ void PlayerDate::Update(float dt)
 {
     goldNumCount += dt;
     if (goldNumCount > goldNumTimer) {
-        if (MainUI* main = OpenMainUI()) main->CarIncome();
+        if (GarageRefresh* main = OpenMainUI()) main->CarIncome();
         // What the frame had beyond the period is dropped.
         goldNumCount = 0;
     }
@@ -346,7 +343,7 @@ void PlayerDate::Update(float dt)
     else if (speedDoubleSeconds > 0) SetSpeedDoubleSeconds(speedDoubleSeconds - dt);
     // The boost labels follow the rate down, the triple's end included.
     if (speedDoubleSeconds == 0 || GetTimeItemRate() != rate)
-        if (MainUI* main = OpenMainUI()) main->ResetTimeItemText();
+        if (GarageRefresh* main = OpenMainUI()) main->ResetTimeItemText();
 }
 
 // --- the slot text -------------------------------------------------------------------

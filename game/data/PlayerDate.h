@@ -29,7 +29,7 @@
 
 namespace game {
 
-class MainUI;
+class GarageRefresh;
 
 class PlayerDate : public engine::Component {
 public:
@@ -181,7 +181,7 @@ protected:
     void Update(float dt) override;
 
 private:
-    MainUI* OpenMainUI() const;
+    GarageRefresh* OpenMainUI() const;
     void ReadPosCarId(const std::string& text);
     void OffLineEarnings(const SavedProgress& stored);
 

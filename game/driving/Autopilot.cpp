@@ -1,9 +1,10 @@
 #include "game/driving/Autopilot.h"
 
-#include "game/app/GameMgr.h"
+#include "game/driving/DriftControls.h"
 #include "game/driving/Player.h"
-#include "game/race_ui/GameUI.h"
+#include "game/driving/RaceCar.h"
 #include "game/track/RoadMgr2.h"
+#include "game/ui/RaceFlow.h"
 #include "game/ui/UIMgr.h"
 
 #include "engine/scene/Node.h"
@@ -63,7 +64,7 @@ const Autopilot::Corner* Autopilot::NextCorner(engine::Vec3 at, bool headingMinu
     return nullptr;
 }
 
-void Autopilot::Release(GameUI& hud)
+void Autopilot::Release(DriftControls& hud)
 {
     // The HUD's left control lets go through RightDriftUp, the right one
     // through LeftDirtUp.
@@ -72,7 +73,7 @@ void Autopilot::Release(GameUI& hud)
     held = Held::None;
 }
 
-void Autopilot::Drive(GameUI& hud, Player& car)
+void Autopilot::Drive(DriftControls& hud, Player& car)
 {
     if (!cornersRead) {
         FindCorners(RoadMgr2::Ins().floorList, corners);
@@ -110,17 +111,17 @@ void Autopilot::Reset()
 
 void Autopilot::Update(float)
 {
-    GameMgr* mgr = GameMgr::ins;
     // Between races (and while a revive is offered) the next live frame may
     // be on another track.
-    if (!mgr || !mgr->isPlay) {
+    if (!RaceFlow::ins || !RaceFlow::ins->isPlay) {
         if (cornersRead) Reset();
         return;
     }
-    if (!mgr->player || !UIMgr::ins) return;
-    auto* hud = dynamic_cast<GameUI*>(UIMgr::ins->GetUI(UIType::GameUI));
-    if (!hud || hud->isCountDown) return;
-    Drive(*hud, *mgr->player);
+    Player* car = RaceCar::ins ? RaceCar::ins->CurrentPlayer() : nullptr;
+    if (!car || !UIMgr::ins) return;
+    auto* hud = dynamic_cast<DriftControls*>(UIMgr::ins->GetUI(UIType::GameUI));
+    if (!hud || hud->IsCountingDown()) return;
+    Drive(*hud, *car);
 }
 
 } // namespace game

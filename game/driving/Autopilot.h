@@ -17,7 +17,7 @@ class Node;
 
 namespace game {
 
-class GameUI;
+class DriftControls;
 class Player;
 
 class Autopilot : public engine::Component {
@@ -38,7 +38,7 @@ public:
     static bool IsTurnDue(const Corner& corner, const Player& car);
 
     // One frame's decision for this car on this HUD.
-    void Drive(GameUI& hud, Player& car);
+    void Drive(DriftControls& hud, Player& car);
     // Forget the track and any press: the next Drive reads the laid floors
     // anew. Floors come back from the pool, so a new track can start with
     // the very nodes of the last one.
@@ -56,7 +56,7 @@ private:
 
     // The next corner the car has not yet passed for its heading, or null.
     const Corner* NextCorner(engine::Vec3 at, bool headingMinusZ) const;
-    void Release(GameUI& hud);
+    void Release(DriftControls& hud);
 
     std::vector<Corner> corners;
     bool cornersRead = false;

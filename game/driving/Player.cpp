@@ -1,12 +1,12 @@
 #include "game/driving/Player.h"
 
-#include "game/app/GameMgr.h"
 #include "game/data/FuncExtend.h"
 #include "game/data/PlayerDate.h"
 #include "game/driving/RaceHud.h"
 #include "game/track/RoadMgr2.h"
 #include "game/track/StageRows.h"
 #include "game/ui/AudioMgr.h"
+#include "game/ui/RaceFlow.h"
 #include "game/ui/UIMgr.h"
 
 #include "engine/physics/PhysicsWorld.h"
@@ -64,7 +64,7 @@ constexpr std::size_t kRoadListReserve = 512;
 
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
-bool IsLive() { return GameMgr::ins && GameMgr::ins->isPlay; }
+bool IsLive() { return RaceFlow::ins && RaceFlow::ins->isPlay; }
 
 // Every trail on node and below it.
 void ClearTrailsBelow(engine::Node& node)
@@ -106,7 +106,7 @@ void Player::StartPlay()
 
 void Player::Clear(bool force)
 {
-    const bool keepFloors = GameMgr::ins && GameMgr::ins->isRevive && !force;
+    const bool keepFloors = RaceFlow::ins && RaceFlow::ins->isRevive && !force;
     if (!keepFloors) roadLists.clear();
     m_fCheckDieDeltaTime = kCheckDieInterval;
     m_eState = CarState::Invalid;
@@ -405,11 +405,11 @@ void Player::EnterDieState()
     }
 
     if (!IsLive()) return;
-    GameMgr::ins->isPlay = false;
+    RaceFlow::ins->isPlay = false;
     ClearTrails();
 
     RaceHud* hud = OpenHud();
-    if (!GameMgr::ins->isRevive && hud && hud->GetRoadCount() > 0.5f) {
+    if (!RaceFlow::ins->isRevive && hud && hud->GetRoadCount() > 0.5f) {
         if (UIMgr::ins) UIMgr::ins->OpenUI(UIType::ReviveUI);
     } else {
         AudioMgr::Ins().PlayOnce("Lose");
@@ -449,7 +449,7 @@ void Player::EnterInvalidState()
 void Player::StopEvent()
 {
     if (m_eState == CarState::Finish) {
-        GameMgr::ins->isPlay = false;
+        RaceFlow::ins->isPlay = false;
         if (PlayerDate::ins) {
             PlayerDate::ins->SetRoadId(PlayerDate::ins->RoadId() + 1);
             PlayerDate::ins->SetWinAwardDue(StageWinReward(PlayerDate::ins->RoadId()));

@@ -3,8 +3,8 @@
 
 #include "game/driving/Player.h"
 
-#include "game/app/GameMgr.h"
 #include "game/data/CfgMgr.h"
+#include "game/ui/RaceFlow.h"
 
 #include "engine/core/Json.h"
 #include "engine/physics/RigidBody.h"
@@ -89,7 +89,7 @@ void Player::SubMoveSpeed(float dt, float ForceScale, float ForceTime)
     if (m_fCurMoveSpeed() > MoveSpeed) m_fCurMoveSpeed(MoveSpeed);
     // Looks at the speed before this frame's braking, so the race ends on
     // the first braking frame after the car has come to rest.
-    if (m_fCurMoveSpeed() <= 0 && GameMgr::ins && GameMgr::ins->isPlay) StopEvent();
+    if (m_fCurMoveSpeed() <= 0 && RaceFlow::ins && RaceFlow::ins->isPlay) StopEvent();
     const float target = MoveSpeed * (ForceScale >= 0 ? ForceScale : FlySubSpeedScale);
     if (m_fCurMoveSpeed() > target) {
         const float t = ForceTime >= 0 ? ForceTime : FlySubSpeedTime;

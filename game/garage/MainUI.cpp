@@ -1,7 +1,6 @@
 #include "game/garage/MainUI.h"
 
 #include "game/ads/GoogleMobileAdsMgr.h"
-#include "game/app/GameMgr.h"
 #include "game/data/Const.h"
 #include "game/data/FuncExtend.h"
 #include "game/data/PlayerDate.h"
@@ -11,6 +10,7 @@
 #include "game/garage/GiftItem.h"
 #include "game/garage/NewCarPanel.h"
 #include "game/ui/AudioMgr.h"
+#include "game/ui/RaceFlow.h"
 #include "game/ui/SoundSwitches.h"
 #include "game/ui/UIMgr.h"
 
@@ -192,11 +192,11 @@ void MainUI::BackKeyStep()
 
 void MainUI::Play()
 {
-    if (!GameMgr::ins || !PlayerDate::ins) return;
+    if (!RaceFlow::ins || !PlayerDate::ins) return;
     const std::string carLevel = PlayerDate::ins->CarModelId();
     // A race that cannot be built leaves the garage as it is.
     try {
-        GameMgr::ins->StartGame(carLevel);
+        RaceFlow::ins->StartGame(carLevel);
     } catch (const std::exception& e) {
         engine::log::Error("MainUI::Play(): {}", e.what());
     }

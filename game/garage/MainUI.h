@@ -11,6 +11,7 @@
 // gold buys the car the shop offers, and a gift box turns up on a free slot
 // now and then. The screen's board code is in MainUIBoard.cpp.
 
+#include "game/data/GarageRefresh.h"
 #include "game/ui/UIBase.h"
 
 #include "engine/core/Decimal.h"
@@ -37,7 +38,7 @@ class FlyGold;
 class GiftItem;
 class NewCarPanel;
 
-class MainUI : public UIBase {
+class MainUI : public UIBase, public GarageRefresh {
 public:
     static constexpr int posCount = 12;
 
@@ -95,13 +96,13 @@ public:
 
     // --- board operations ------------------------------------------------------------
     // Pays the board's income once (the player data's five-second tick).
-    virtual void CarIncome();
+    void CarIncome() override;
     // Shows the income per tick again after the car-level score changed.
-    virtual void ResetPerGoldText();
+    void ResetPerGoldText() override;
     // Opens the parking slots the garage stage has unlocked.
-    virtual void UpdateUnlockCarPos();
+    void UpdateUnlockCarPos() override;
     // Shows the boost factor, the income and the boost time again.
-    virtual void ResetTimeItemText();
+    void ResetTimeItemText() override;
 
     // Lays out the listed slots in rows (only when their number changed).
     void ResetCarPosByNum(const std::vector<int>& nums);
@@ -148,14 +149,14 @@ public:
     void WatchVideo();
     void TimeBtnFunc();
     void ShowGuideUI();
-    void ResetCoinNum();
-    void ResetDiamondNum();
+    void ResetCoinNum() override;
+    void ResetDiamondNum() override;
     void ResetCustText();
     void ResetTimeItemTimeText();
-    void ResetVideoGoldText(bool b);
-    void ResetPhyNumText();
+    void ResetVideoGoldText(bool b) override;
+    void ResetPhyNumText() override;
     void ResetPhyNumTimeText();
-    void ShowFlyGold(bool b);
+    void ShowFlyGold(bool b) override;
 
     // --- slots ------------------------------------------------------------------------
     // The slot object "pos" + s (1 .. 12), or null.

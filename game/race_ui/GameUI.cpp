@@ -1,13 +1,14 @@
 #include "game/race_ui/GameUI.h"
 
 #include "game/ads/GoogleMobileAdsMgr.h"
-#include "game/app/GameMgr.h"
 #include "game/data/PlayerDate.h"
 #include "game/driving/CameraController.h"
 #include "game/driving/Player.h"
+#include "game/driving/RaceCar.h"
 #include "game/race_ui/ScreenParts.h"
 #include "game/track/RoadMgr2.h"
 #include "game/ui/AudioMgr.h"
+#include "game/ui/RaceFlow.h"
 #include "game/ui/UIMgr.h"
 
 #include "engine/gui/Button.h"
@@ -34,7 +35,7 @@ constexpr float kDriftTapSeconds = 0.5f;
 
 float GameTime() { return static_cast<float>(engine::World::Current().Time().Time()); }
 
-Player* CurrentPlayer() { return GameMgr::ins ? GameMgr::ins->player : nullptr; }
+Player* CurrentPlayer() { return RaceCar::ins ? RaceCar::ins->CurrentPlayer() : nullptr; }
 
 // The desktop keyboard stands in for the fingers: the arrows are the two
 // drift controls, the space bar the nitro button. Paused, the screens
@@ -224,7 +225,7 @@ void GameUI::Update(float dt)
     hudGroup->blocksRaycasts = !covered;
     ReadKeys(*this);
     Player* player = CurrentPlayer();
-    const bool live = player && GameMgr::ins->isPlay;
+    const bool live = player && RaceFlow::ins && RaceFlow::ins->isPlay;
     if (live) cornerHint.Step(*player);
     else if (cornerHint.Showing()) cornerHint.Disarm();
     const bool burning = live && player->isOpenNit;
@@ -235,7 +236,7 @@ void GameUI::Update(float dt)
         if (countDownNum < 1) {
             ShowTips("Go!");
             AudioMgr::Ins().PlayOnce("Start");
-            if (GameMgr::ins) GameMgr::ins->StarPlay();
+            if (RaceFlow::ins) RaceFlow::ins->StarPlay();
             isCountDown = false;
             return;
         }

@@ -5,6 +5,7 @@
 // which pauses the race or asks whether to quit. Opening it shows the
 // advertising banner.
 
+#include "game/driving/DriftControls.h"
 #include "game/driving/RaceHud.h"
 #include "game/race_ui/CornerHint.h"
 #include "game/race_ui/NitroGauge.h"
@@ -23,7 +24,7 @@ class UiImage;
 
 namespace game {
 
-class GameUI : public UIBase, public RaceHud {
+class GameUI : public UIBase, public RaceHud, public DriftControls {
 public:
     // "NitNum": the nitro gauge, fill 0 to 1; "NitBtn": the nitro button.
     engine::UiImage* nitNumImg = nullptr;
@@ -69,11 +70,12 @@ public:
     void ShowGuideStart();
     void OpenNit();
     // Left control pressed / right control pressed.
-    void LeftDirt();
-    void RightDrift();
+    void LeftDirt() override;
+    void RightDrift() override;
     // Left control released / right control released.
-    void RightDriftUp();
-    void LeftDirtUp();
+    void RightDriftUp() override;
+    void LeftDirtUp() override;
+    bool IsCountingDown() const override { return isCountDown; }
 
     // "holdHint": the tutorial race's first corner, shown once.
     CornerHint cornerHint;

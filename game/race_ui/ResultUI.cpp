@@ -1,13 +1,13 @@
 #include "game/race_ui/ResultUI.h"
 
 #include "game/ads/GoogleMobileAdsMgr.h"
-#include "game/app/GameMgr.h"
 #include "game/data/CfgMgr.h"
 #include "game/data/FuncExtend.h"
 #include "game/data/PlayerDate.h"
 #include "game/ui/FlyPictures.h"
 #include "game/race_ui/ScreenParts.h"
 #include "game/track/StageRows.h"
+#include "game/ui/RaceFlow.h"
 #include "game/ui/UIMgr.h"
 
 #include "engine/core/Log.h"
@@ -119,12 +119,12 @@ void ResultUI::Faild()
 
 void ResultUI::WatchVideo()
 {
-    if (!GameMgr::ins || !GoogleMobileAdsMgr::Ins) {
+    if (!RaceFlow::ins || !GoogleMobileAdsMgr::Ins) {
         engine::log::Error("ResultUI::WatchVideo(): the start scene has no GameMgr or GoogleMobileAdsMgr");
         return;
     }
     if (videoRewarded) return;
-    GameMgr::ins->admobIndex = 1;
+    RaceFlow::ins->admobIndex = 1;
     GoogleMobileAdsMgr::Ins->ShowRewardedAd();
 }
 
@@ -146,7 +146,7 @@ void ResultUI::FlyAward()
 
 void ResultUI::BackMainUI()
 {
-    if (GameMgr::ins) GameMgr::ins->CloseGame();
+    if (RaceFlow::ins) RaceFlow::ins->CloseGame();
     Close();
 }
 
@@ -154,9 +154,9 @@ void ResultUI::GetAward() { BackMainUI(); }
 
 void ResultUI::NextGame()
 {
-    if (GameMgr::ins) {
-        GameMgr::ins->CloseGame();
-        GameMgr::ins->StartGame(PlayerDate::ins->CarModelId());
+    if (RaceFlow::ins) {
+        RaceFlow::ins->CloseGame();
+        RaceFlow::ins->StartGame(PlayerDate::ins->CarModelId());
     }
     if (nowCustomId % 3 == 0 && GoogleMobileAdsMgr::Ins) GoogleMobileAdsMgr::Ins->ShowInterstitial();
     Close();

@@ -1,9 +1,9 @@
 #include "game/race_ui/ReviveUI.h"
 
 #include "game/ads/GoogleMobileAdsMgr.h"
-#include "game/app/GameMgr.h"
 #include "game/race_ui/ScreenParts.h"
 #include "game/ui/AudioMgr.h"
+#include "game/ui/RaceFlow.h"
 #include "game/ui/UIMgr.h"
 
 #include "engine/core/Log.h"
@@ -77,11 +77,11 @@ void ReviveUI::ShowTips(std::string_view tips)
 
 void ReviveUI::WatchVideo()
 {
-    if (!GameMgr::ins || !GoogleMobileAdsMgr::Ins) {
+    if (!RaceFlow::ins || !GoogleMobileAdsMgr::Ins) {
         engine::log::Error("ReviveUI::WatchVideo(): the start scene has no GameMgr or GoogleMobileAdsMgr");
         return;
     }
-    GameMgr::ins->admobIndex = 2;
+    RaceFlow::ins->admobIndex = 2;
     // Without a ready video the manager shows its tip and the countdown runs on.
     GoogleMobileAdsMgr::Ins->ShowRewardedAd();
 }
@@ -95,7 +95,7 @@ void ReviveUI::OverGame()
 void ReviveUI::GetVideoReward()
 {
     isCountDown = false;
-    if (GameMgr::ins) GameMgr::ins->ReGame();
+    if (RaceFlow::ins) RaceFlow::ins->ReGame();
     Close();
 }
 

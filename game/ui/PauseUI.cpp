@@ -1,6 +1,6 @@
 #include "game/ui/PauseUI.h"
 
-#include "game/app/GameMgr.h"
+#include "game/ui/RaceFlow.h"
 #include "game/ui/SoundSwitches.h"
 
 #include "engine/world/World.h"
@@ -30,7 +30,7 @@ void PauseUI::StartGame()
 
 void PauseUI::BackHome()
 {
-    if (GameMgr::ins) GameMgr::ins->CloseGame();
+    if (RaceFlow::ins) RaceFlow::ins->CloseGame();
     ResumeTime();
     Close();
 }

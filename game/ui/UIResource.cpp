@@ -1,45 +1,30 @@
 #include "game/ui/UIResource.h"
 
-#include "game/ads/BoxRewardUI.h"
-#include "game/ads/GetCoinsUI.h"
-#include "game/ads/OffLineUI.h"
-#include "game/ads/PowerUI.h"
-#include "game/ads/TimeItemUI.h"
-#include "game/garage/CarChooseUI.h"
-#include "game/garage/MainUI.h"
-#include "game/race_ui/GameUI.h"
-#include "game/race_ui/ResultUI.h"
-#include "game/race_ui/ReviveUI.h"
-#include "game/ui/GuideUI.h"
-#include "game/ui/LevelUI.h"
-#include "game/ui/LoadingUI.h"
-#include "game/ui/PauseUI.h"
-#include "game/ui/TipsUI.h"
-
-#include "engine/scene/Node.h"
+#include <cstddef>
+#include <cstdint>
 
 namespace game {
+namespace {
+
+// The slot of tp in the map; kUITypeCount for a value outside the enumeration.
+std::size_t Slot(UIType tp)
+{
+    const auto index = static_cast<std::int32_t>(tp);
+    return index >= 0 && index < kUITypeCount ? static_cast<std::size_t>(index) : std::size_t{kUITypeCount};
+}
+
+} // namespace
+
+void UIResource::Register(UIType tp, ScreenMaker make)
+{
+    if (const std::size_t slot = Slot(tp); slot < makers.size()) makers[slot] = make;
+}
 
 UIBase* UIResource::AddComponent(engine::Node& go, UIType tp)
 {
-    switch (tp) {
-    case UIType::TipsUI: return &go.AddComponent<TipsUI>();
-    case UIType::LoadingUI: return &go.AddComponent<LoadingUI>();
-    case UIType::GuideUI: return &go.AddComponent<GuideUI>();
-    case UIType::LevelUI: return &go.AddComponent<LevelUI>();
-    case UIType::PauseUI: return &go.AddComponent<PauseUI>();
-    case UIType::MainUI: return &go.AddComponent<MainUI>();
-    case UIType::CarChooseUI: return &go.AddComponent<CarChooseUI>();
-    case UIType::GameUI: return &go.AddComponent<GameUI>();
-    case UIType::ResultUI: return &go.AddComponent<ResultUI>();
-    case UIType::ReviveUI: return &go.AddComponent<ReviveUI>();
-    case UIType::BoxRewardUI: return &go.AddComponent<BoxRewardUI>();
-    case UIType::PowerUI: return &go.AddComponent<PowerUI>();
-    case UIType::OffLineUI: return &go.AddComponent<OffLineUI>();
-    case UIType::TimeItemUI: return &go.AddComponent<TimeItemUI>();
-    case UIType::GetCoinsUI: return &go.AddComponent<GetCoinsUI>();
-    }
-    return nullptr;
+    const std::size_t slot = Slot(tp);
+    if (slot >= makers.size() || !makers[slot]) return nullptr;
+    return &makers[slot](go);
 }
 
 } // namespace game

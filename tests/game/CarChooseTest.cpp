@@ -8,6 +8,7 @@
 #include "support/GameFixture.h"
 
 #include "game/app/GameApp.h"
+#include "game/app/ScreenTypes.h"
 #include "game/data/PlayerDate.h"
 #include "game/garage/CarChooseUI.h"
 #include "game/garage/CarModelMgr.h"
@@ -63,7 +64,7 @@ protected:
         Node& root = world.GetScene().CreateNode("StartScene");
         Node* uiNode = root.CreateChild("UIMgr");
         uiMgr = &uiNode->AddComponent<game::UIMgr>();
-        uiNode->AddComponent<game::UIResource>();
+        game::RegisterScreenTypes(uiNode->AddComponent<game::UIResource>());
         Node* uiRoot = uiNode->CreateChild("UIRoot");
         uiRoot->AddComponent<engine::RectTransform>();
         uiRoot->AddComponent<engine::Canvas>();

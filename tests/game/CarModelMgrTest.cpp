@@ -6,8 +6,10 @@
 // scene's stand against the shipped cars.
 
 #include "support/GameFixture.h"
+#include "support/StartSceneGame.h"
 
 #include "game/app/GameApp.h"
+#include "game/app/ScreenTypes.h"
 #include "game/data/PlayerDate.h"
 #include "game/garage/CarModelMgr.h"
 #include "game/ui/UIMgr.h"
@@ -83,7 +85,7 @@ protected:
         root = &world.GetScene().CreateNode("StartScene");
         Node* uiNode = root->CreateChild("UIMgr");
         uiMgr = &uiNode->AddComponent<game::UIMgr>();
-        uiNode->AddComponent<game::UIResource>();
+        game::RegisterScreenTypes(uiNode->AddComponent<game::UIResource>());
         uiMgr->uiRoot = uiNode->CreateChild("UIRoot");
         player = &root->CreateChild("PlayerDate")->AddComponent<game::PlayerDate>();
 
@@ -237,10 +239,11 @@ TEST_F(CarModelMgrTest, TheCameraWorksOnlyWhileTheGarageIsOpen)
 // its turn.
 TEST(CarModelStand, TheStartSceneStandFramesEveryCarAsItTurns)
 {
-    game_test::TempDir cloudDir;
-    engine::World world{engine::WorldDef{DG_RES_DIR, 1, nullptr}};
-    InstallServices(world, cloudDir.Path());
-    game::LoadStartScene(world);
+    game_test::StartSceneDef def;
+    def.systemClock = true;
+    def.services.adId = game_test::kDefaultAdId;
+    game_test::StartSceneGame game(std::move(def));
+    engine::World& world = game.World();
 
     CarModelMgr* mgr = CarModelMgr::ins;
     ASSERT_NE(mgr, nullptr);

@@ -5,6 +5,7 @@
 // something.
 
 #include "support/GameFixture.h"
+#include "support/StartSceneGame.h"
 
 #include "game/app/AutomationSections.h"
 #include "game/app/GameApp.h"
@@ -116,28 +117,8 @@ bool IsWithin(const engine::Node* node, const engine::Node& ancestor)
 class ShippedGame {
 public:
     explicit ShippedGame(bool tutorialDone = true, const std::function<void(engine::KeyValueStore&)>& seed = {})
+        : game(Def(tutorialDone, seed)), world(game.World())
     {
-        game::GameServices services;
-        services.headless = true;
-        auto store = std::make_unique<engine::MemoryKeyValueStore>();
-        // A returning player: the garage opens, not the tutorial race.
-        if (tutorialDone) {
-            store->SetString("UserId", "every-screen-test");
-            store->SetInt("IsFirstIn", 1);
-        }
-        if (seed) seed(*store);
-        store->Commit();
-        services.store = std::move(store);
-        services.cloud = std::make_unique<engine::LocalCloudStore>(engine::LocalCloudStoreDef{cloudDir.Path()}, world.MainQueue());
-        services.advertisingId = std::make_unique<engine::FixedAdvertisingId>(game_test::kDefaultAdId);
-        services.audio = std::make_unique<engine::SilentAudioDevice>(world.Resources());
-        auto network = std::make_unique<engine::ScriptedAdNetwork>(world.MainQueue());
-        ads = network.get();
-        services.adNetwork = std::move(network);
-        game::InstallGameServices(world, std::move(services));
-        sections = &world.SetService(std::make_unique<engine::StateSections>());
-        game::AddGameStateSections(world, *sections);
-        game::LoadStartScene(world);
         // The storage start-up answers through the cloud worker.
         for (int i = 0; i < 5000 && !game::DBMgr::Ins().isInit; ++i) {
             world.Step(1.0f / 60);
@@ -146,10 +127,37 @@ public:
         Frames(60);
     }
 
-    game_test::TempDir cloudDir;
-    engine::World world{engine::WorldDef{kRes, 1, nullptr}};
     engine::ScriptedAdNetwork* ads = nullptr;
     engine::StateSections* sections = nullptr;
+    game_test::StartSceneGame game;
+    engine::World& world;
+
+    game_test::StartSceneDef Def(bool tutorialDone, const std::function<void(engine::KeyValueStore&)>& seed)
+    {
+        game_test::StartSceneDef def;
+        def.resourceRoot = kRes;
+        def.systemClock = true;
+        auto store = std::make_unique<engine::MemoryKeyValueStore>();
+        // A returning player: the garage opens, not the tutorial race.
+        if (tutorialDone) {
+            store->SetString("UserId", "every-screen-test");
+            store->SetInt("IsFirstIn", 1);
+        }
+        if (seed) seed(*store);
+        store->Commit();
+        def.services.store = std::move(store);
+        def.services.adId = game_test::kDefaultAdId;
+        def.moreServices = [this](engine::World& w, game::GameServices& services) {
+            auto network = std::make_unique<engine::ScriptedAdNetwork>(w.MainQueue());
+            ads = network.get();
+            services.adNetwork = std::move(network);
+        };
+        def.beforeScene = [this](engine::World& w) {
+            sections = &w.SetService(std::make_unique<engine::StateSections>());
+            game::AddGameStateSections(w, *sections);
+        };
+        return def;
+    }
 
     engine::UiSystem& Ui() { return world.GetService<engine::UiSystem>(); }
     game::UIMgr& Screens() { return *game::UIMgr::ins; }

@@ -86,9 +86,11 @@ TEST_F(GameMainTest, AFirstLaunchStartsTheRaceSevenTenthsOfASecondAfterTheLoad)
     EXPECT_TRUE(LoadingShown(game));
     game.Step(12);  // 0.8 s
     EXPECT_FALSE(FirstInPending(game));
-    // This World has no track or cars: the race start either ran or
-    // reported what it missed.
-    EXPECT_TRUE(!LoadingShown(game) || log.Contains("GameMgr::StartGame()")) << "the race start was asked for";
+    // This World has the start scene's track root but neither the stage
+    // tables nor the cars: the race start either ran or reported what it
+    // missed.
+    EXPECT_TRUE(!LoadingShown(game) || log.Contains("GameMain::FirstIn(): CfgMgr::GetCfg(): table \"floor\""))
+        << "the race start was asked for";
     EXPECT_EQ(game.mainUI.shows, 0) << "the garage is not opened before the first race";
 }
 

@@ -6,6 +6,7 @@
 
 #include "support/GameFixture.h"
 
+#include "game/app/GameMgr.h"
 #include "game/data/FuncExtend.h"
 #include "game/data/PlayerDate.h"
 #include "game/garage/CarItem.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 using engine::Decimal;
 using game::MainUI;
@@ -75,7 +77,7 @@ TEST(GarageHeader, ShowingTheGarageRefreshesTheHeader)
     EXPECT_EQ(m.buyCarImg->GetSprite(), MainUI::GetCarImgSprite(9));
     EXPECT_EQ(m.growText->GetText(), "x100%");
     ASSERT_NE(m.carModelImg, nullptr);
-    EXPECT_FALSE(m.carModelImg->GetNode().ActiveSelf()) << "no model stand in this scene, so no picture of it";
+    EXPECT_TRUE(m.carModelImg->GetNode().ActiveSelf()) << "the start scene's model stand draws the selected car";
 
     // Shown again after changes made while it was closed.
     m.Close();
@@ -269,12 +271,23 @@ TEST(GarageHeader, EveryButtonOpensItsScreen)
         g.uiMgr.CloseUI(buttons[i].second);
     }
 
-    // The race needs the track and its camera, which this scene lacks: the
-    // failure is logged and the garage stays.
+    // The race needs the track and its camera: without them the failure is
+    // logged and the garage stays.
+    engine::Node* roads = std::exchange(g.gameMgr.roads, nullptr);
+    {
+        engine::log::Capture log;
+        g.Click("beginBtn");
+        EXPECT_TRUE(log.Contains("MainUI::Play(): GameMgr::StartGame()")) << (log.Lines().empty() ? "" : log.Lines().back());
+        EXPECT_NE(g.uiMgr.GetUI(UIType::MainUI), nullptr);
+    }
+    // With the start scene's own, the race opens in place of the garage.
+    g.gameMgr.roads = roads;
     engine::log::Capture log;
     g.Click("beginBtn");
-    EXPECT_TRUE(log.Contains("MainUI::Play(): GameMgr::StartGame()")) << (log.Lines().empty() ? "" : log.Lines().back());
-    EXPECT_NE(g.uiMgr.GetUI(UIType::MainUI), nullptr);
+    g.Step();
+    EXPECT_FALSE(log.Contains("MainUI::Play(): GameMgr::StartGame()")) << log.Lines().back();
+    EXPECT_NE(g.uiMgr.GetUI(UIType::GameUI), nullptr);
+    EXPECT_EQ(g.uiMgr.GetUI(UIType::MainUI), nullptr);
 }
 
 TEST(GarageHeader, TheBackKeyClosesTheCarChooserElseAsksToQuit)

@@ -2,7 +2,6 @@
 
 #include "support/GameFixture.h"
 
-#include "game/app/GameApp.h"
 #include "game/app/GameMgr.h"
 #include "game/data/CfgMgr.h"
 #include "game/data/PlayerDate.h"
@@ -12,19 +11,14 @@
 #include "game/track/PoolMgr.h"
 #include "game/ui/TipsUI.h"
 #include "game/ui/UIMgr.h"
-#include "game/ui/UIResource.h"
 
 #include "engine/audio/SilentAudioDevice.h"
 #include "engine/cloud/LocalCloudStore.h"
 #include "engine/gui/Button.h"
-#include "engine/gui/Canvas.h"
 #include "engine/gui/RectTransform.h"
 #include "engine/gui/SpriteAtlas.h"
 #include "engine/gui/Text.h"
 #include "engine/gui/UiSystem.h"
-#include "engine/platform/AdvertisingId.h"
-#include "engine/scene/Layers.h"
-#include "engine/storage/MemoryKeyValueStore.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -32,28 +26,19 @@
 namespace garage_test {
 namespace {
 
-engine::WorldDef MakeWorldDef(const GarageWorldDef& def)
+game_test::StartSceneDef MakeDef(const GarageWorldDef& def)
 {
-    engine::WorldDef out;
-    out.resourceRoot = DG_RES_DIR;
+    game_test::StartSceneDef out;
     out.seed = def.seed;
-    out.utcClock = std::make_unique<engine::ManualUtcClock>(game_test::kDefaultNow * engine::kTicksPerSecond);
+    out.nowSeconds = game_test::kDefaultNow;
+    out.services.adId = game_test::kDefaultAdId;
+    // The tests set the player data up themselves; nothing starts up.
+    out.boot = false;
+    // No folder: the cloud store answers every request at once with a failure.
+    out.moreServices = [](engine::World& world, game::GameServices& services) {
+        services.cloud = std::make_unique<engine::LocalCloudStore>(engine::LocalCloudStoreDef{}, world.MainQueue());
+    };
     return out;
-}
-
-engine::SilentAudioDevice& Install(engine::World& world)
-{
-    game::GameServices services;
-    services.headless = true;
-    services.store = std::make_unique<engine::MemoryKeyValueStore>();
-    // No folder: the cloud store is never asked.
-    services.cloud = std::make_unique<engine::LocalCloudStore>(engine::LocalCloudStoreDef{}, world.MainQueue());
-    services.advertisingId = std::make_unique<engine::FixedAdvertisingId>(game_test::kDefaultAdId);
-    auto audio = std::make_unique<engine::SilentAudioDevice>(world.Resources());
-    engine::SilentAudioDevice& ref = *audio;
-    services.audio = std::move(audio);
-    game::InstallGameServices(world, std::move(services));
-    return ref;
 }
 
 // Thirty 16 x 12 icons named as the car table names its cars.
@@ -71,28 +56,10 @@ std::unique_ptr<engine::SpriteAtlas> MakeCarAtlas()
     return engine::SpriteAtlas::FromJson("Texture/Atlas/Car", sheet, std::move(picture));
 }
 
-template <typename T>
-T& Part(engine::Node& root, const char* name)
+game::PlayerDate& MakePlayer(const GarageWorldDef& def)
 {
-    return root.CreateChild(name)->AddComponent<T>();
-}
-
-game::UIMgr& MakeUIMgr(engine::Node& root)
-{
-    engine::Node* node = root.CreateChild("UIMgr");
-    auto& ui = node->AddComponent<game::UIMgr>();
-    node->AddComponent<game::UIResource>();
-    engine::Node* canvas = root.CreateChild("UIRoot");
-    canvas->SetLayer(engine::Layers::UI);
-    canvas->AddComponent<engine::RectTransform>();
-    canvas->AddComponent<engine::Canvas>();
-    ui.uiRoot = canvas;
-    return ui;
-}
-
-game::PlayerDate& MakePlayer(engine::Node& root, const GarageWorldDef& def)
-{
-    auto& player = Part<game::PlayerDate>(root, "PlayerDate");
+    if (!game::PlayerDate::ins) throw std::logic_error("GarageWorld: the start scene has no PlayerDate");
+    game::PlayerDate& player = *game::PlayerDate::ins;
     // As the start-up leaves a new player; then the slots the test asks for.
     player.SetCarAllLevel(1);
     std::vector<std::string> open;
@@ -112,12 +79,13 @@ game::PlayerDate& MakePlayer(engine::Node& root, const GarageWorldDef& def)
 
 GarageWorld::GarageWorld(GarageWorldDef def)
     : carAtlas(MakeCarAtlas()),
-      world(MakeWorldDef(def)),
-      audio(Install(world)),
-      sceneRoot(world.GetScene().CreateNode("StartScene")),
-      uiMgr(MakeUIMgr(sceneRoot)),
-      gameMgr(Part<game::GameMgr>(sceneRoot, "GameMgr")),
-      player(MakePlayer(sceneRoot, def))
+      game(MakeDef(def)),
+      world(game.World()),
+      audio(static_cast<engine::SilentAudioDevice&>(world.GetService<engine::AudioDevice>())),
+      sceneRoot(game.Scene()),
+      uiMgr(*game::UIMgr::ins),
+      gameMgr(*game::GameMgr::ins),
+      player(MakePlayer(def))
 {
     game::PoolMgr::Ins().atlas["Car"] = carAtlas.get();
 }

@@ -1,15 +1,17 @@
 #pragma once
-// A garage ready to play, for the garage tests and benchmark: a World on the
-// shipped resources (screens, tables, sounds, art) with the game's services
-// (a memory save store, the silent audio device) and a start scene built in
-// code: the screen manager over a UI canvas, the race controller and the
-// player data, which starts as a new player's (five open slots, best level
-// 1, the shop offering level 1) without the storage start-up. The car icons
+// A garage ready to play, for the garage tests: the shipped start scene on
+// the shipped resources (screens, tables, sounds, art) with the game's
+// services (a memory save store, the silent audio device), its boot
+// component switched off, and the player data set up as a new player's
+// (five open slots, best level 1, the shop offering level 1) without the
+// storage start-up. The car icons
 // come from a small atlas made here, so the tests do not hang on the
 // shipped one.
 //
 // Fingers go through the real UI event system, at the centre of the nodes
 // they aim at, on the 640 x 1136 design screen.
+
+#include "support/StartSceneGame.h"
 
 #include "engine/core/Decimal.h"
 #include "engine/core/Math.h"
@@ -55,7 +57,8 @@ public:
     GarageWorld& operator=(const GarageWorld&) = delete;
 
     std::unique_ptr<engine::SpriteAtlas> carAtlas;
-    engine::World world;
+    game_test::StartSceneGame game;
+    engine::World& world;
     engine::SilentAudioDevice& audio;
     engine::Node& sceneRoot;
     game::UIMgr& uiMgr;

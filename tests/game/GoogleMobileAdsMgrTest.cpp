@@ -2,6 +2,7 @@
 #include "game/ads/VideoRewardReceiver.h"
 #include "game/app/GameApp.h"
 #include "game/app/GameMgr.h"
+#include "game/app/ScreenTypes.h"
 #include "game/ui/UIBase.h"
 #include "game/ui/UIMgr.h"
 #include "game/ui/UIResource.h"
@@ -111,7 +112,7 @@ public:
         engine::Node& root = world.GetScene().CreateNode("StartScene");
         engine::Node& main = *root.CreateChild("GameMain");
         gameMgr = &main.AddComponent<game::GameMgr>();
-        main.AddComponent<game::UIResource>();
+        game::RegisterScreenTypes(main.AddComponent<game::UIResource>());
         ui = &main.AddComponent<game::UIMgr>();
         ui->uiRoot = root.CreateChild("UIRoot");
         ads = &main.AddComponent<GoogleMobileAdsMgr>();

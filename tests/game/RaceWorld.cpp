@@ -1,7 +1,6 @@
 #include "game/RaceWorld.h"
 
 #include "game/ads/GoogleMobileAdsMgr.h"
-#include "game/app/GameApp.h"
 #include "game/app/GameMgr.h"
 #include "game/data/PlayerDate.h"
 #include "game/driving/CameraController.h"
@@ -10,76 +9,24 @@
 #include "game/race_ui/ResultUI.h"
 #include "game/race_ui/ReviveUI.h"
 #include "game/ui/UIMgr.h"
-#include "game/ui/UIResource.h"
 
 #include "engine/adnet/ScriptedAdNetwork.h"
 #include "engine/audio/SilentAudioDevice.h"
-#include "engine/cloud/LocalCloudStore.h"
 #include "engine/gui/Button.h"
-#include "engine/gui/Canvas.h"
-#include "engine/gui/RectTransform.h"
 #include "engine/gui/Text.h"
 #include "engine/gui/UiSystem.h"
-#include "engine/platform/AdvertisingId.h"
-#include "engine/storage/MemoryKeyValueStore.h"
 
 #include <stdexcept>
 
 namespace race_test {
 namespace {
 
-engine::WorldDef MakeWorldDef(const RaceWorldDef& def)
-{
-    engine::WorldDef out;
-    out.resourceRoot = def.resourceRoot;
-    out.seed = 1;
-    out.utcClock = std::make_unique<engine::ManualUtcClock>(game_test::kDefaultNow * engine::kTicksPerSecond);
-    return out;
-}
-
-struct Installed {
-    engine::ScriptedAdNetwork* network;
-    engine::SilentAudioDevice* audio;
-};
-
-Installed Install(engine::World& world, const std::filesystem::path& cloudDir)
-{
-    game::GameServices services;
-    services.headless = true;
-    services.store = std::make_unique<engine::MemoryKeyValueStore>();
-    services.cloud = std::make_unique<engine::LocalCloudStore>(engine::LocalCloudStoreDef{cloudDir}, world.MainQueue());
-    services.advertisingId = std::make_unique<engine::FixedAdvertisingId>(game_test::kDefaultAdId);
-    auto network = std::make_unique<engine::ScriptedAdNetwork>(world.MainQueue());
-    auto audio = std::make_unique<engine::SilentAudioDevice>(world.Resources());
-    Installed out{network.get(), audio.get()};
-    services.adNetwork = std::move(network);
-    services.audio = std::move(audio);
-    game::InstallGameServices(world, std::move(services));
-    return out;
-}
-
+// Null when the start scene lacks it.
 template <typename T>
-T& Part(engine::Node& root, const char* name)
+T& Required(T* part, const char* what)
 {
-    return root.CreateChild(name)->AddComponent<T>();
-}
-
-engine::Node& MakeUiRoot(engine::Node& sceneRoot)
-{
-    engine::Node& root = *sceneRoot.CreateChild("UIRoot");
-    auto& rect = root.AddComponent<engine::RectTransform>();
-    rect.SetAnchors({0, 0}, {1, 1});
-    root.AddComponent<engine::Canvas>();
-    return root;
-}
-
-game::UIMgr& MakeUIMgr(engine::Node& sceneRoot)
-{
-    engine::Node* node = sceneRoot.CreateChild("UIMgr");
-    node->AddComponent<game::UIResource>();
-    auto& ui = node->AddComponent<game::UIMgr>();
-    ui.uiRoot = &MakeUiRoot(sceneRoot);
-    return ui;
+    if (!part) throw std::logic_error(std::string("RaceWorld: the start scene has no ") + what);
+    return *part;
 }
 
 game_test::CountingScreen& MakeGarage(game::UIMgr& ui)
@@ -92,13 +39,6 @@ game_test::CountingScreen& MakeGarage(game::UIMgr& ui)
     return screen;
 }
 
-engine::Node& MakeInactive(engine::Node& root, const char* name)
-{
-    engine::Node& node = *root.CreateChild(name);
-    node.SetActive(false);
-    return node;
-}
-
 template <typename T>
 T* Open(const game::UIMgr& ui, game::UIType type)
 {
@@ -107,26 +47,39 @@ T* Open(const game::UIMgr& ui, game::UIType type)
 
 } // namespace
 
+game_test::StartSceneDef RaceWorld::Def(const RaceWorldDef& def)
+{
+    game_test::StartSceneDef out;
+    out.resourceRoot = def.resourceRoot;
+    out.nowSeconds = game_test::kDefaultNow;
+    out.cloudDir = cloudDir.Path();
+    out.services.adId = game_test::kDefaultAdId;
+    out.moreServices = [this](engine::World& w, game::GameServices& services) {
+        auto network = std::make_unique<engine::ScriptedAdNetwork>(w.MainQueue());
+        scripted = network.get();
+        services.adNetwork = std::move(network);
+    };
+    // The tests set the player data up themselves and start races by hand.
+    out.boot = false;
+    return out;
+}
+
 RaceWorld::RaceWorld(RaceWorldDef def)
-    : world(MakeWorldDef(def)),
-      network([&]() -> engine::ScriptedAdNetwork& {
-          Installed installed = Install(world, cloudDir.Path());
-          return *installed.network;
-      }()),
+    : game(Def(def)),
+      world(game.World()),
+      network(*scripted),
       audio(static_cast<engine::SilentAudioDevice&>(world.GetService<engine::AudioDevice>())),
-      sceneRoot(world.GetScene().CreateNode("StartScene")),
-      roads(MakeInactive(sceneRoot, "roads")),
-      playerCam(MakeInactive(sceneRoot, "playerCam")),
-      uiMgr(MakeUIMgr(sceneRoot)),
-      gameMgr(Part<game::GameMgr>(sceneRoot, "GameMgr")),
-      player(Part<game::PlayerDate>(sceneRoot, "PlayerDate")),
-      ads(Part<game::GoogleMobileAdsMgr>(sceneRoot, "GoogleMobileAdsMgr")),
-      camera(playerCam.AddComponent<game::CameraController>()),
-      carModel(Part<game::CarModelMgr>(sceneRoot, "stand")),
+      sceneRoot(game.Scene()),
+      roads(Required(game::GameMgr::ins ? game::GameMgr::ins->roads : nullptr, "track root")),
+      playerCam(Required(game::GameMgr::ins ? game::GameMgr::ins->playerCam : nullptr, "race camera")),
+      uiMgr(Required(game::UIMgr::ins, "UIMgr")),
+      gameMgr(Required(game::GameMgr::ins, "GameMgr")),
+      player(Required(game::PlayerDate::ins, "PlayerDate")),
+      ads(Required(game::GoogleMobileAdsMgr::Ins, "GoogleMobileAdsMgr")),
+      camera(Required(playerCam.GetComponent<game::CameraController>(), "CameraController")),
+      carModel(Required(game::CarModelMgr::ins, "CarModelMgr")),
       mainUI(MakeGarage(uiMgr))
 {
-    gameMgr.roads = &roads;
-    gameMgr.playerCam = &playerCam;
     player.SetRoadId(def.roadId);
     player.SetIsFirstIn(def.isFirstIn);
     player.SetCarModelId(def.carModelId);

@@ -3,11 +3,12 @@
 // a resource root (tests/data/RaceFixtures by default: small car, effect,
 // shadow and floor templates with box colliders, a car table and six stages
 // with a distinct reward each, described in its road_new table; the shipped
-// screens, textures, fonts and sounds), the game's services (physics
-// included) with a scripted ad network and the silent audio device,
-// and a start scene built in code: the screen manager, the race controller
-// with its track root and race camera, the player data and the ad manager.
-// The garage screen is a stand-in that counts its opens. Stage 1, the
+// screens, start scene, textures, fonts and sounds), the game's services
+// (physics included) with a scripted ad network and the silent audio
+// device, and the shipped start scene with its boot component switched off:
+// the screen manager, the race controller with its track root and race
+// camera, the player data, the ad manager, the model stand. The garage
+// screen is a stand-in that counts its opens. Stage 1, the
 // default, is one wide slab: the car drives and drifts on it for seconds
 // without falling or finishing.
 //
@@ -15,6 +16,7 @@
 // 640 x 1136 design size.
 
 #include "support/GameFixture.h"
+#include "support/StartSceneGame.h"
 
 #include "game/ui/UIType.h"
 
@@ -72,7 +74,9 @@ public:
     RaceWorld& operator=(const RaceWorld&) = delete;
 
     game_test::TempDir cloudDir;
-    engine::World world;
+    engine::ScriptedAdNetwork* scripted = nullptr;
+    game_test::StartSceneGame game;
+    engine::World& world;
     engine::ScriptedAdNetwork& network;
     engine::SilentAudioDevice& audio;
     engine::Node& sceneRoot;
@@ -118,6 +122,9 @@ public:
     void StartRaceAndGo();
     // Frames until cond holds; false when it did not within the seconds.
     bool RunUntil(const std::function<bool()>& cond, float seconds);
+
+private:
+    game_test::StartSceneDef Def(const RaceWorldDef& def);
 };
 
 } // namespace race_test

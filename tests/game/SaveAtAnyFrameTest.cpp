@@ -26,8 +26,10 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -166,9 +168,13 @@ TEST(SaveAtAnyFrame, EverySaveReloadsAsTheGameOnceItsAnimationsLand)
     int startScore = 0;
     {
         GarageWorld g({.seed = 5, .unlockCarLevel = 1});
-        // The real start-up on the empty store: a new player, loaded.
+        // The real start-up on the empty store: a new player, loaded. The
+        // cloud store answers from its worker, so the frames wait for it.
         auto started = game::DBMgr::Ins().InitDB();
-        for (int i = 0; i < 600 && !started.IsDone(); ++i) g.Step();
+        for (int i = 0; i < 600 && !started.IsDone(); ++i) {
+            g.Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         ASSERT_TRUE(started.IsDone() && !started.HasError());
         g.player.InitData();
         ASSERT_TRUE(g.player.IsLoaded());

@@ -1,5 +1,6 @@
 #include "game/app/ComponentTypes.h"
 #include "game/app/GameMgr.h"
+#include "game/app/ScreenTypes.h"
 #include "game/ui/LevelUI.h"
 #include "game/ui/PauseUI.h"
 #include "game/ui/TipsUI.h"
@@ -35,7 +36,7 @@ struct Screens : ::testing::Test {
         engine::UiSystem::Install(world);
         engine::Node& main = world.GetScene().CreateNode("GameMain");
         main.AddComponent<GameMgr>();
-        main.AddComponent<UIResource>();
+        game::RegisterScreenTypes(main.AddComponent<UIResource>());
         engine::Node& root = world.GetScene().CreateNode("UIRoot");
         root.AddComponent<engine::Canvas>();
         mgr = &main.AddComponent<UIMgr>();

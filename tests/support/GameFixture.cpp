@@ -9,7 +9,6 @@
 #include "game/data/DBMgr.h"
 #include "game/data/PlayerDate.h"
 #include "game/ui/UIMgr.h"
-#include "game/ui/UIResource.h"
 
 #include "engine/cloud/LocalCloudStore.h"
 #include "engine/platform/AdvertisingId.h"
@@ -23,29 +22,11 @@
 namespace game_test {
 namespace {
 
-engine::WorldDef MakeWorldDef(const GameWorldDef& def)
-{
-    engine::WorldDef out;
-    out.resourceRoot = DG_TEST_DATA_DIR;
-    out.seed = 1;
-    out.utcClock = std::make_unique<engine::ManualUtcClock>(def.nowSeconds * engine::kTicksPerSecond);
-    return out;
-}
-
-// A node of the start scene carrying one of its components.
 template <typename T>
-T& Part(engine::Node& root, const char* name)
+T& Required(T* part, const char* what)
 {
-    return root.CreateChild(name)->AddComponent<T>();
-}
-
-game::UIMgr& MakeUIMgr(engine::Node& root)
-{
-    engine::Node* node = root.CreateChild("UIMgr");
-    auto& ui = node->AddComponent<game::UIMgr>();
-    node->AddComponent<game::UIResource>();
-    ui.uiRoot = node->CreateChild("UIRoot");
-    return ui;
+    if (!part) throw std::logic_error(std::string("GameWorld: the start scene has no ") + what);
+    return *part;
 }
 
 // A screen made the way UIMgr makes one, already in its dictionary and closed.
@@ -76,37 +57,37 @@ TempDir::~TempDir()
 }
 
 GameWorld::GameWorld(GameWorldDef def)
-    : world(MakeWorldDef(def)),
-      clock(static_cast<engine::ManualUtcClock&>(world.Utc())),
-      cloud([&]() -> engine::CloudStore& {
-          game::GameServices services;
-          services.headless = true;
-          if (def.saveDir.empty()) {
-              auto memory = std::make_unique<engine::MemoryKeyValueStore>();
-              memoryStore = memory.get();
-              services.store = std::move(memory);
-          } else {
-              services.dataDir = def.saveDir;
-          }
-          services.cloud = def.makeCloud ? def.makeCloud(world.MainQueue())
-                                         : std::make_unique<engine::LocalCloudStore>(
-                                               engine::LocalCloudStoreDef{def.cloudDir}, world.MainQueue());
-          services.advertisingId = def.makeAdvertisingId ? def.makeAdvertisingId()
-                                                         : std::make_unique<engine::FixedAdvertisingId>(def.adId);
-          game::InstallGameServices(world, std::move(services));
-          store = world.FindService<engine::KeyValueStore>();
-          return world.GetService<engine::CloudStore>();
+    : game([&] {
+          StartSceneDef out;
+          out.resourceRoot = DG_TEST_DATA_DIR;
+          out.nowSeconds = def.nowSeconds;
+          if (!def.saveDir.empty()) out.services.dataDir = def.saveDir;
+          out.moreServices = [&](engine::World& w, game::GameServices& services) {
+              if (def.saveDir.empty()) services.store = std::make_unique<engine::MemoryKeyValueStore>();
+              services.cloud = def.makeCloud ? def.makeCloud(w.MainQueue())
+                                             : std::make_unique<engine::LocalCloudStore>(
+                                                   engine::LocalCloudStoreDef{def.cloudDir}, w.MainQueue());
+              services.advertisingId = def.makeAdvertisingId ? def.makeAdvertisingId()
+                                                             : std::make_unique<engine::FixedAdvertisingId>(def.adId);
+          };
+          out.boot = def.withGameMain;
+          return out;
       }()),
-      sceneRoot(world.GetScene().CreateNode("StartScene")),
-      uiMgr(MakeUIMgr(sceneRoot)),
-      gameMgr(Part<game::GameMgr>(sceneRoot, "GameMgr")),
-      player(Part<game::PlayerDate>(sceneRoot, "PlayerDate")),
-      ads(Part<game::GoogleMobileAdsMgr>(sceneRoot, "GoogleMobileAdsMgr")),
+      world(game.World()),
+      clock(*game.Clock()),
+      store(world.FindService<engine::KeyValueStore>()),
+      cloud(world.GetService<engine::CloudStore>()),
+      sceneRoot(game.Scene()),
+      uiMgr(Required(game::UIMgr::ins, "UIMgr")),
+      gameMgr(Required(game::GameMgr::ins, "GameMgr")),
+      player(Required(game::PlayerDate::ins, "PlayerDate")),
+      ads(Required(game::GoogleMobileAdsMgr::Ins, "GoogleMobileAdsMgr")),
       mainUI(PreparedScreen<CountingMainUI>(uiMgr, game::UIType::MainUI)),
       offLineUI(PreparedScreen<CountingScreen>(uiMgr, game::UIType::OffLineUI, game::UIType::OffLineUI,
                                                game::UILayer::OffLine))
 {
-    if (def.withGameMain) gameMain = &Part<game::GameMain>(sceneRoot, "GameMain");
+    if (def.saveDir.empty()) memoryStore = dynamic_cast<engine::MemoryKeyValueStore*>(store);
+    if (def.withGameMain) gameMain = sceneRoot.GetComponentInChildren<game::GameMain>(true);
 }
 
 GameWorld::~GameWorld() = default;

@@ -1,13 +1,16 @@
 #pragma once
 // A running game for tests: a World with the game's services (a memory or
 // SQLite save store, the embedded cloud store in a folder of the test's, a
-// fixed advertising id, a settable UTC clock) and a start scene built in
-// code with the screen manager, the race controller, the player data, the
-// ad manager and, when asked for, the boot component.
+// fixed advertising id, a settable UTC clock) and the shipped start scene
+// (linked into tests/data) with the screen manager, the race controller,
+// the player data, the ad manager and the boot component, which runs only
+// when asked for.
 //
 // The garage screen and the offline panel are stand-ins that count the
 // calls they get; the loading screen is the real one, from
 // tests/data/Prefab/UI/LoadingUI. Config tables come from tests/data/Cfg.
+
+#include "support/StartSceneGame.h"
 
 #include "game/garage/MainUI.h"
 #include "game/ui/UIBase.h"
@@ -115,7 +118,8 @@ public:
     GameWorld(const GameWorld&) = delete;
     GameWorld& operator=(const GameWorld&) = delete;
 
-    engine::World world;
+    StartSceneGame game;
+    engine::World& world;
     engine::ManualUtcClock& clock;
     // Null when the save store could not be opened.
     engine::KeyValueStore* store = nullptr;

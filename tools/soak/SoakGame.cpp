@@ -2,6 +2,8 @@
 
 #include "SoakAdNetwork.h"
 
+#include "support/StartSceneGame.h"
+
 #include "game/ads/RewardedVideoService.h"
 #include "game/app/GameApp.h"
 #include "game/data/DBMgr.h"
@@ -48,38 +50,37 @@ engine::UiSystem& Ui()
 
 SoakGame::SoakGame(const SoakGameDef& def) : startTicks(def.startSeconds * engine::kTicksPerSecond)
 {
-    engine::WorldDef worldDef;
-    worldDef.resourceRoot = def.resourceRoot;
-    worldDef.seed = def.seed;
-    auto clock = std::make_unique<engine::ManualUtcClock>(startTicks);
-    utc = clock.get();
-    worldDef.utcClock = std::move(clock);
-    world = std::make_unique<engine::World>(std::move(worldDef));
-
-    game::GameServices services;
-    services.headless = true;
+    game_test::StartSceneDef sceneDef;
+    sceneDef.resourceRoot = def.resourceRoot;
+    sceneDef.seed = def.seed;
+    sceneDef.nowSeconds = def.startSeconds;
     // No store given: the game opens its own SQLite save in dataDir.
-    services.dataDir = def.dataDir;
-    services.cloud = std::make_unique<engine::LocalCloudStore>(engine::LocalCloudStoreDef{def.cloudDir}, world->MainQueue());
-    services.advertisingId = std::make_unique<engine::FixedAdvertisingId>("00000000-0000-4000-8000-00000000500a");
-    auto network = std::make_unique<SoakAdNetwork>(world->MainQueue());
-    ads = network.get();
-    services.adNetwork = std::move(network);
-    services.audio = std::make_unique<engine::SilentAudioDevice>(world->Resources());
-    game::InstallGameServices(*world, std::move(services));
+    sceneDef.services.dataDir = def.dataDir;
+    sceneDef.services.adId = "00000000-0000-4000-8000-00000000500a";
+    sceneDef.cloudDir = def.cloudDir;
+    sceneDef.moreServices = [this](engine::World& w, game::GameServices& services) {
+        auto network = std::make_unique<SoakAdNetwork>(w.MainQueue());
+        ads = network.get();
+        services.adNetwork = std::move(network);
+    };
     // The free coins panel's own video service watches its videos to the
     // end as well, instead of waiting on a test ad's close button.
-    const engine::AdSettings coinsAds = game::RewardedVideoService::LoadSettings();
-    world->SetService(std::make_unique<game::RewardedVideoService>(*world, std::make_unique<SoakAdNetwork>(world->MainQueue()), coinsAds))
-        .Init();
-    engine::Node& scene = game::LoadStartScene(*world);
-    pilot = &scene.CreateChild("Autopilot")->AddComponent<game::Autopilot>();
+    sceneDef.beforeScene = [](engine::World& w) {
+        const engine::AdSettings coinsAds = game::RewardedVideoService::LoadSettings();
+        w.SetService(std::make_unique<game::RewardedVideoService>(w, std::make_unique<SoakAdNetwork>(w.MainQueue()), coinsAds))
+            .Init();
+    };
+    sceneDef.autopilot = true;
+    game = std::make_unique<game_test::StartSceneGame>(std::move(sceneDef));
+    world = &game->World();
+    utc = game->Clock();
+    pilot = game->Pilot();
 }
 
 SoakGame::~SoakGame()
 {
     world->App().NotifyQuit();
-    world.reset();
+    game.reset();
 }
 
 std::int64_t SoakGame::NowSeconds() const { return utc->NowTicks() / engine::kTicksPerSecond; }

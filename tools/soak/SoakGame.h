@@ -31,6 +31,10 @@ class Autopilot;
 class UIBase;
 } // namespace game
 
+namespace game_test {
+class StartSceneGame;
+}
+
 namespace soak {
 
 class SoakAdNetwork;
@@ -105,7 +109,8 @@ public:
 private:
     std::int64_t startTicks = 0;
     std::int64_t frames = 0;
-    std::unique_ptr<engine::World> world;
+    std::unique_ptr<game_test::StartSceneGame> game;
+    engine::World* world = nullptr;
     engine::ManualUtcClock* utc = nullptr;
     SoakAdNetwork* ads = nullptr;
     game::Autopilot* pilot = nullptr;
