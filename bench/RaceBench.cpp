@@ -206,12 +206,43 @@ void BM_RaceFrame(benchmark::State& state)
     state.counters["x_bullet_median"] = bench::Percentile(ratios, 0.5);
     state.counters["stage"] = race.stage;
     state.counters["bodies"] = static_cast<double>(engine::PhysicsWorld::Find()->BodyCount());
+    state.counters["simulated"] = static_cast<double>(engine::PhysicsWorld::Find()->SimulatedBodyCount());
     race.End();
     state.SetItemsProcessed(state.iterations());
 }
 // Fixed counts: each run builds the game afresh (only one World may live at
 // a time, and the benchmarks after these build their own).
 BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMicrosecond)->Iterations(200000);
+
+// The play button in the real game: the longest track laid from the pool
+// (the last race's floors back first), the car placed, the HUD opened, and
+// the first frame after it, whose physics step takes the new floors in.
+void BM_RaceStart(benchmark::State& state)
+{
+    Race race;
+    game::PlayerDate::ins->SetRoadId(race.stage);
+    game::PlayerDate::ins->SetIsFirstIn(1);
+    game::GameMgr::ins->StartGame(kCar);
+    race.Frame();
+    race.Close();
+    double bodies = 0, simulated = 0;
+    for (auto _ : state) {
+        game::PlayerDate::ins->SetRoadId(race.stage);
+        game::GameMgr::ins->isRevive = false;
+        game::GameMgr::ins->StartGame(kCar);
+        race.Frame();
+        state.PauseTiming();
+        const engine::PhysicsWorld& physics = *engine::PhysicsWorld::Find();
+        bodies = static_cast<double>(physics.BodyCount());
+        simulated = static_cast<double>(physics.SimulatedBodyCount());
+        race.Close();
+        state.ResumeTiming();
+    }
+    state.counters["stage"] = race.stage;
+    state.counters["bodies"] = bodies;
+    state.counters["simulated"] = simulated;
+}
+BENCHMARK(BM_RaceStart)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 // One race as a player has it, every frame simulated as fast as it goes:
 // the garage's play button (the track laid from the pool, the car placed),

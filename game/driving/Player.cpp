@@ -274,9 +274,9 @@ void Player::SimulateDriftState(engine::Vec3, float dt)
 
 bool Player::NearRamp(engine::Vec3 at)
 {
-    for (const engine::Node* ramp : RoadMgr2::Ins().ramps) {
+    for (const engine::Vec3& ramp : RoadMgr2::Ins().rampPositions) {
         // A ramp's origin is a corner of its cell.
-        const engine::Vec3 centre = ramp->Position() + engine::Vec3{-kRespawnOffset, 0, -kRespawnOffset};
+        const engine::Vec3 centre = ramp + engine::Vec3{-kRespawnOffset, 0, -kRespawnOffset};
         if (std::fabs(at.x - centre.x) < kNearRamp && std::fabs(at.z - centre.z) < kNearRamp) return true;
     }
     return false;
