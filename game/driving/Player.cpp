@@ -79,6 +79,14 @@ void ClearTrailsBelow(engine::Node& node)
 void Player::Init(const std::string& level)
 {
     InitParams(level);
+    // Set on the start of a new track, the car starts at rest: a car that
+    // stopped on its end floor a moment ago still carries the jitter of its
+    // resting contact, which would creep it along through the countdown and
+    // make a race depend on how long the last result screen stayed up.
+    if (m_RigidBody) {
+        m_RigidBody->SetVelocity({});
+        m_RigidBody->SetAngularVelocity({});
+    }
     if (!isInit) {
         roadLists.clear();
         roadLists.reserve(kRoadListReserve);
