@@ -81,7 +81,8 @@ LevelCheck::LevelCheck(const std::filesystem::path& resourceRoot) : cloudDir(Mak
         Step();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    for (int i = 0; i < kSettleFrames; ++i) Step();
+    // A first launch starts its tutorial race 0.7 s after the start-up.
+    for (int i = 0; i < kSettleFrames && !Open(game::UIType::GameUI); ++i) Step();
     if (!game::GameMgr::ins || !game::PlayerDate::ins) throw std::runtime_error("LevelCheck::LevelCheck(): the start scene did not start");
     if (Open(game::UIType::GameUI)) EndRace();
 }
@@ -132,6 +133,7 @@ RaceOutcome LevelCheck::Race(int stage, const std::string& carId)
 {
     game::PlayerDate& player = *game::PlayerDate::ins;
     game::GameMgr& mgr = *game::GameMgr::ins;
+    const auto wallStart = std::chrono::steady_clock::now();
     StartRace(stage, carId);
 
     auto* hud = dynamic_cast<game::GameUI*>(game::UIMgr::ins->GetUI(game::UIType::GameUI));
@@ -154,8 +156,12 @@ RaceOutcome LevelCheck::Race(int stage, const std::string& carId)
     out.seconds = world->Time().Time() - start;
     // Let the race end as it does for a player, on its revive or result
     // screen: what it still has scheduled must not spill into the next one.
-    for (int i = 0; i < kSettleFrames && !Open(game::UIType::ResultUI) && !Open(game::UIType::ReviveUI); ++i) Step();
+    for (int i = 0; i < kSettleFrames && !Open(game::UIType::ResultUI) && !Open(game::UIType::BoxRewardUI) &&
+                    !Open(game::UIType::ReviveUI);
+         ++i)
+        Step();
     EndRace();
+    out.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     return out;
 }
 
