@@ -92,24 +92,43 @@ struct Race {
         const game::GameMgr& mgr = *game::GameMgr::ins;
         return mgr.isPlay && mgr.player && !mgr.player->isFinish();
     }
-    // Lets the race reach its result screen, then back to the garage.
-    void End()
+    // Frames until the race has handed over to its result (or revive)
+    // screen; the frames run.
+    int ToResult()
     {
-        for (int i = 0; i < 600 && !Open(game::UIType::ResultUI) && !Open(game::UIType::ReviveUI) && game::GameMgr::ins->player; ++i) Frame();
-        for (game::UIType t : {game::UIType::ReviveUI, game::UIType::ResultUI, game::UIType::PauseUI, game::UIType::GameUI})
+        int frames = 0;
+        for (; frames < 600 && !Open(game::UIType::ResultUI) && !Open(game::UIType::BoxRewardUI) &&
+               !Open(game::UIType::ReviveUI) && game::GameMgr::ins->player;
+             ++frames)
+            Frame();
+        return frames;
+    }
+    // Back to the garage, as the result screen's button takes the player.
+    void Close()
+    {
+        for (game::UIType t : {game::UIType::ReviveUI, game::UIType::BoxRewardUI, game::UIType::ResultUI,
+                               game::UIType::PauseUI, game::UIType::GameUI})
             if (Open(t)) game::UIMgr::ins->CloseUI(t);
         if (game::PlayerDate::ins->RanBuyCarId() < 1) game::PlayerDate::ins->SetRanBuyCarId(1);
         game::GameMgr::ins->CloseGame();
         world->Time().SetTimeScale(1);
         Frame();
     }
+    // Lets the race reach its result screen, then back to the garage.
+    void End()
+    {
+        ToResult();
+        Close();
+    }
 };
 
-// The reference is Bullet's own step in the same race: a second pass over
-// as many frames of the same stage, car and autopilot times only what Bullet
-// does inside each frame (timing it in the first pass would add the clock's
-// cost to the frame). The ratio is what the engine and the game add around
-// the physics: following nodes, contacts, every component's step, the UI.
+// The reference is Bullet's own step inside the very frames measured: the
+// physics world clocks each of its steps while the frame is clocked around
+// it, so both sides see the same contacts, the same cache and the same load.
+// The ratio is what the engine and the game add around the physics:
+// following nodes, contacts, every component's step, the UI. The two reads
+// of the clock round each Bullet step are counted in the frame (about 40 ns),
+// so the ratio errs against the frame, never for it.
 void BM_RaceFrame(benchmark::State& state)
 {
     Race race;
@@ -119,60 +138,57 @@ void BM_RaceFrame(benchmark::State& state)
     long long frameAllocations = 0;
     long long frames = 0;
     double frameSeconds = 0;
+    double bulletSeconds = 0;
     std::vector<float> frameMicros;
+    std::vector<float> bulletMicros;
+    std::vector<float> ratios;
     frameMicros.reserve(static_cast<std::size_t>(state.max_iterations));
+    bulletMicros.reserve(static_cast<std::size_t>(state.max_iterations));
+    ratios.reserve(static_cast<std::size_t>(state.max_iterations));
+    engine::PhysicsWorld* physics = engine::PhysicsWorld::Find();
+    physics->TimeBulletSteps(true);
     for (auto _ : state) {
         if (!race.Live()) {
             // A new race now and then is not the frame's own cost.
             state.PauseTiming();
             race.End();
             race.Start();
+            physics = engine::PhysicsWorld::Find();
+            physics->TimeBulletSteps(true);
             state.ResumeTiming();
         }
         const long long allocationsBefore = bench::allocations.load();
+        const double bulletBefore = physics->BulletStepSeconds();
         const auto start = std::chrono::steady_clock::now();
         race.Frame();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        frameSeconds += seconds;
-        frameMicros.push_back(static_cast<float>(seconds * 1e6));
+        const double bullet = physics->BulletStepSeconds() - bulletBefore;
         frameAllocations += bench::allocations.load() - allocationsBefore;
+        frameSeconds += seconds;
+        bulletSeconds += bullet;
+        frameMicros.push_back(static_cast<float>(seconds * 1e6));
+        bulletMicros.push_back(static_cast<float>(bullet * 1e6));
+        if (bullet > 0) ratios.push_back(static_cast<float>(seconds / bullet));
         ++frames;
     }
-
-    race.End();
-    race.Start();
-    for (int i = 0; i < 300; ++i) race.Frame();
-    std::vector<float> bulletMicros;
-    bulletMicros.reserve(frameMicros.size());
-    double bulletSeconds = 0;
-    for (long long i = 0; i < frames; ++i) {
-        if (!race.Live()) {
-            race.End();
-            race.Start();
-        }
-        engine::PhysicsWorld& now = *engine::PhysicsWorld::Find();
-        now.TimeBulletSteps(true);
-        const double before = now.BulletStepSeconds();
-        race.Frame();
-        const double seconds = now.BulletStepSeconds() - before;
-        now.TimeBulletSteps(false);
-        bulletSeconds += seconds;
-        bulletMicros.push_back(static_cast<float>(seconds * 1e6));
-    }
+    physics->TimeBulletSteps(false);
 
     const double n = static_cast<double>(frames ? frames : 1);
     state.counters["allocs/frame"] = static_cast<double>(frameAllocations) / n;
-    // The ratio weighs all the work: total frame time over total Bullet
-    // time (Bullet's cost is skewed, a frame with new contacts costs more,
-    // so a ratio of medians would flatter neither side fairly).
     state.counters["median_us"] = bench::Percentile(frameMicros, 0.5);
     state.counters["p99_us"] = bench::Percentile(frameMicros, 0.99);
     state.counters["mean_us"] = frameSeconds / n * 1e6;
     state.counters["bullet_median_us"] = bench::Percentile(bulletMicros, 0.5);
     state.counters["bullet_us"] = bulletSeconds / n * 1e6;
+    // The ratio weighs all the work: total frame time over total Bullet
+    // time in the same frames (Bullet's cost is skewed, a frame with new
+    // contacts costs more). The median of the frames' own ratios beside it
+    // shows how much a preempted frame or two moved the total.
     state.counters["x_bullet"] = bulletSeconds > 0 ? frameSeconds / bulletSeconds : 0;
+    state.counters["x_bullet_median"] = bench::Percentile(ratios, 0.5);
     state.counters["stage"] = race.stage;
     state.counters["bodies"] = static_cast<double>(engine::PhysicsWorld::Find()->BodyCount());
+    state.counters["simulated"] = static_cast<double>(engine::PhysicsWorld::Find()->SimulatedBodyCount());
     race.End();
     state.SetItemsProcessed(state.iterations());
 }
@@ -180,28 +196,69 @@ void BM_RaceFrame(benchmark::State& state)
 // a time, and the benchmarks after these build their own).
 BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMicrosecond)->Iterations(200000);
 
-// Start to end floor, every frame simulated as fast as it goes.
+// The play button in the real game: the longest track laid from the pool
+// (the last race's floors back first), the car placed, the HUD opened, and
+// the first frame after it, whose physics step takes the new floors in.
+void BM_RaceStart(benchmark::State& state)
+{
+    Race race;
+    game::PlayerDate::ins->SetRoadId(race.stage);
+    game::PlayerDate::ins->SetIsFirstIn(1);
+    game::GameMgr::ins->StartGame(kCar);
+    race.Frame();
+    race.Close();
+    double bodies = 0, simulated = 0;
+    for (auto _ : state) {
+        game::PlayerDate::ins->SetRoadId(race.stage);
+        game::GameMgr::ins->isRevive = false;
+        game::GameMgr::ins->StartGame(kCar);
+        race.Frame();
+        state.PauseTiming();
+        const engine::PhysicsWorld& physics = *engine::PhysicsWorld::Find();
+        bodies = static_cast<double>(physics.BodyCount());
+        simulated = static_cast<double>(physics.SimulatedBodyCount());
+        race.Close();
+        state.ResumeTiming();
+    }
+    state.counters["stage"] = race.stage;
+    state.counters["bodies"] = bodies;
+    state.counters["simulated"] = simulated;
+}
+BENCHMARK(BM_RaceStart)->Unit(benchmark::kMicrosecond)->Iterations(300);
+
+// One race as a player has it, every frame simulated as fast as it goes:
+// the garage's play button (the track laid from the pool, the car placed),
+// the countdown, the race from "Go!" to the end floor, the car braking to a
+// stop and the wait for the result screen, and the way back to the garage
+// (the floors back to the pool). x_realtime is the racing alone ("Go!" to
+// the end floor, race_s) over the wall time of all of it; x_simulated
+// counts every frame simulated (countdown and result wait too).
 void BM_WholeRace(benchmark::State& state)
 {
     Race race;
-    double gameSeconds = 0;
+    double raceSeconds = 0;
+    double simulatedSeconds = 0;
     double wallSeconds = 0;
     for (auto _ : state) {
-        race.Start();
+        const int before = static_cast<int>(race.world->Time().FrameCount());
         const auto t0 = std::chrono::steady_clock::now();
+        race.Start();
         int frames = 0;
         while (race.Live() && frames < 60 * 600) {
             race.Frame();
             ++frames;
         }
+        race.ToResult();
+        race.Close();
         wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        gameSeconds += frames * static_cast<double>(kFrame);
-        state.PauseTiming();
-        race.End();
-        state.ResumeTiming();
+        raceSeconds += frames * static_cast<double>(kFrame);
+        simulatedSeconds += static_cast<double>(static_cast<int>(race.world->Time().FrameCount()) - before) * kFrame;
     }
-    state.counters["race_s"] = gameSeconds / static_cast<double>(state.iterations());
-    state.counters["x_realtime"] = wallSeconds > 0 ? gameSeconds / wallSeconds : 0;
+    const double n = static_cast<double>(state.iterations());
+    state.counters["race_s"] = raceSeconds / n;
+    state.counters["simulated_s"] = simulatedSeconds / n;
+    state.counters["x_realtime"] = wallSeconds > 0 ? raceSeconds / wallSeconds : 0;
+    state.counters["x_simulated"] = wallSeconds > 0 ? simulatedSeconds / wallSeconds : 0;
 }
 BENCHMARK(BM_WholeRace)->Unit(benchmark::kMillisecond)->Iterations(12);
 

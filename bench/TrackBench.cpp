@@ -1,7 +1,9 @@
 // Laying out the longest shipped stage: cold (a fresh World with the tables
 // read: floor templates loaded and instantiated, the texture read) and from the
 // pool (the previous track taken down and laid again, as between races),
-// with the heap allocations of a pooled build.
+// with the heap allocations of a pooled build. The physics world of a race is
+// on throughout, with a car-sized body standing on the lead-in as the race
+// car does, so the floors join and leave it as in the game.
 //
 // The floors are the shipped templates under res/Prefab/Road once they
 // exist, else the stand-ins the tests use, named like them.
@@ -11,7 +13,9 @@
 #include "game/track/RoadMgr2.h"
 
 #include "engine/core/Json.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/resources/ResourceStore.h"
 #include "engine/world/ComponentRegistry.h"
@@ -58,10 +62,17 @@ struct Track {
         }
         world.SetService(std::make_unique<engine::TemplateStore>(world, std::move(registry)));
         game::RoadMgr2::Ins().trackRoot = &roads;
+        // The race car's box, where a race starts (GameMgr::startPos).
+        engine::Node& car = world.GetScene().CreateNode("car");
+        car.SetPosition({-4.93f, 0, -3.61f});
+        car.SetEulerAngles({0, 180, 0});
+        car.AddComponent<engine::BoxCollider>(engine::Vec3{1.776f, 0.84f, 3.36f}, engine::Vec3{0, 0.42f, 0});
+        car.AddComponent<engine::RigidBody>().SetFreezeRotation(true);
     }
 
     engine::World world;
     engine::Node& roads;
+    engine::PhysicsWorld& physics = engine::PhysicsWorld::Install(world);
 };
 
 // The stage with the most floors, and that count (lead-in and end included).
@@ -122,14 +133,13 @@ void BM_TrackBuildFromPool(benchmark::State& state)
 }
 BENCHMARK(BM_TrackBuildFromPool)->Unit(benchmark::kMicrosecond);
 
-// The same with the physics world of a race: the old track's floors leave
-// it, the new track's floors join it, and the first physics step after
-// the build catches up with them, as in the first frame of a race.
+// The same with the first physics step after the build, which catches up
+// with the floors that came and went, as in the first frame of a race.
 void BM_TrackBuildFromPoolWithPhysics(benchmark::State& state)
 {
     const auto [stage, floors] = LongestStage();
     Track track;
-    engine::PhysicsWorld& physics = engine::PhysicsWorld::Install(track.world);
+    engine::PhysicsWorld& physics = track.physics;
     game::RoadMgr2& road = game::RoadMgr2::Ins();
     road.CreateRoad(stage);
     physics.Step(1.0f / 60, 1.0f / 60);
@@ -142,6 +152,7 @@ void BM_TrackBuildFromPoolWithPhysics(benchmark::State& state)
     state.counters["stage"] = stage;
     state.counters["floors"] = floors;
     state.counters["bodies"] = static_cast<double>(physics.BodyCount());
+    state.counters["simulated"] = static_cast<double>(physics.SimulatedBodyCount());
     state.SetItemsProcessed(state.iterations() * floors);
 }
 BENCHMARK(BM_TrackBuildFromPoolWithPhysics)->Unit(benchmark::kMicrosecond);

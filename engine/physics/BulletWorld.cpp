@@ -13,11 +13,14 @@
 
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <LinearMath/btAabbUtil2.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <stdexcept>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -28,6 +31,11 @@ namespace {
 // Drag in 1/s to Bullet's damping, which keeps (1 - d)^t of the velocity.
 float Damping(float perSecond) { return std::clamp(1.0f - std::exp(-std::max(0.0f, perSecond)), 0.0f, 1.0f); }
 
+// How near a moving body a static body joins Bullet's world (see
+// PhysicsWorld::SetStaticReach): a few floor cells, so that a car looks
+// round about every 8 m, and a long track keeps a handful of its floors in.
+constexpr float kDefaultStaticReach = 16.0f;
+
 btVector3 Factor(RigidBodyConstraints c, RigidBodyConstraints x, RigidBodyConstraints y, RigidBodyConstraints z)
 {
     return {HasAll(c, x) ? 0.0f : 1.0f, HasAll(c, y) ? 0.0f : 1.0f, HasAll(c, z) ? 0.0f : 1.0f};
@@ -35,7 +43,7 @@ btVector3 Factor(RigidBodyConstraints c, RigidBodyConstraints x, RigidBodyConstr
 
 } // namespace
 
-BulletWorld::BulletWorld()
+BulletWorld::BulletWorld() : reach(kDefaultStaticReach)
 {
     InstallAllocator();
     configuration = std::make_unique<btDefaultCollisionConfiguration>();
@@ -61,6 +69,7 @@ BulletWorld::BulletWorld()
     colliders.reserve(512);
     bodies.reserve(512);
     retired.reserve(64);
+    lookouts.reserve(16);
 }
 
 BulletWorld::~BulletWorld()
@@ -157,9 +166,11 @@ bool BulletWorld::Unpark(Node& node, const std::vector<Collider*>& parts)
     bodies.push_back(std::move(*it));
     parked.erase(it);
     parts.front()->body = &b;
-    AddToWorld(b);
-    // Placed where its node is now (a pooled floor comes back elsewhere).
+    // Placed where its node is now (a pooled floor comes back elsewhere)
+    // before it goes in, so that one far from every moving body stays out.
+    b.layer = node.Layer();
     Follow(b);
+    AddToWorld(b);
     watchDirty = true;
     return true;
 }
@@ -262,6 +273,15 @@ Body& BulletWorld::Create(Node& node, RigidBody* rigidBody, Collider* trigger, s
     const btTransform t = ToBt(b.syncedPosition, b.syncedRotation) * b.offset;
     b.object->setWorldTransform(t);
     b.object->setInterpolationWorldTransform(t);
+    if (rigidBody) {
+        btVector3 lo, hi;
+        b.shape->getAabb(btTransform::getIdentity(), lo, hi);
+        b.radius = btVector3(std::max(std::fabs(lo.x()), std::fabs(hi.x())), std::max(std::fabs(lo.y()), std::fabs(hi.y())),
+                             std::max(std::fabs(lo.z()), std::fabs(hi.z())))
+                       .length();
+    } else {
+        UpdateBounds(b);
+    }
 
     if (trigger) {
         // Triggers follow their node like kinematic bodies and push nothing.
@@ -316,6 +336,7 @@ void BulletWorld::Retire(Body& body)
 void BulletWorld::AddToWorld(Body& body)
 {
     if (body.inWorld) return;
+    if (!body.rigidBody && !NearAMover(body)) return;
     // Pairs are decided by the overlap filter, not by Bullet's group bits.
     dynamics->addRigidBody(body.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     if (body.kind != BodyKind::Static && body.rigidBody && !body.trigger) {
@@ -428,6 +449,18 @@ std::optional<RaycastHit> BulletWorld::Raycast(Vec3 origin, Vec3 direction, floa
     // to a few centimetres short of or past a sloped face.
     hit.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     dynamics->rayTest(from, to, hit);
+    if (!Covers(from, to)) {
+        // The ray leaves the ground round the moving bodies: the static
+        // bodies waiting out there are tested one by one.
+        const btVector3 lo(std::min(from.x(), to.x()), std::min(from.y(), to.y()), std::min(from.z(), to.z()));
+        const btVector3 hi(std::max(from.x(), to.x()), std::max(from.y(), to.y()), std::max(from.z(), to.z()));
+        const btTransform rayFrom(btQuaternion::getIdentity(), from), rayTo(btQuaternion::getIdentity(), to);
+        for (const auto& b : bodies) {
+            if (b->inWorld || b->rigidBody || b->trigger || b->layer != layer) continue;
+            if (!TestAabbAgainstAabb2(lo, hi, b->boundsMin, b->boundsMax)) continue;
+            btCollisionWorld::rayTestSingle(rayFrom, rayTo, b->object.get(), b->shape, b->object->getWorldTransform(), hit);
+        }
+    }
     if (!hit.hasHit()) return std::nullopt;
     RaycastHit out;
     out.point = FromBt(hit.m_hitPointWorld);
@@ -452,12 +485,88 @@ void BulletWorld::Place(Body& body, Vec3 position, Quat rotation, bool teleport)
             o.forceActivationState(body.kind == BodyKind::Dynamic ? ACTIVE_TAG : DISABLE_DEACTIVATION);
         o.setDeactivationTime(0);
     }
-    dynamics->updateSingleAabb(&o);
+    if (body.rigidBody) {
+        // Awake now, so the step about to run refreshes its bounds in the
+        // broadphase first thing (bodies are placed just before the steps);
+        // doing it here too would cost a tree update a frame for a car that
+        // code moves every frame.
+        return;
+    }
+    UpdateBounds(body);
+    Settle(body);
+    if (body.inWorld) dynamics->updateSingleAabb(&o);
+}
+
+// --- the static reach -------------------------------------------------------
+
+void BulletWorld::UpdateBounds(Body& body)
+{
+    body.shape->getAabb(body.object->getWorldTransform(), body.boundsMin, body.boundsMax);
+}
+
+void BulletWorld::SetStaticReach(float metres)
+{
+    if (!(metres > 0))
+        throw std::invalid_argument("PhysicsWorld::SetStaticReach(): the reach must be a positive number of metres (or infinity), not " +
+                                    std::to_string(metres));
+    reach = metres;
+    lookAgain = true;
+    for (auto& b : bodies)
+        if (!b->rigidBody) Settle(*b);
+}
+
+std::size_t BulletWorld::SimulatedCount() const
+{
+    return static_cast<std::size_t>(std::count_if(bodies.begin(), bodies.end(), [](const auto& b) { return b->inWorld; }));
+}
+
+bool BulletWorld::NearAMover(const Body& body) const
+{
+    if (!std::isfinite(reach)) return true;
+    for (const Lookout& l : lookouts) {
+        // From the lookout to the nearest point of the bounds.
+        const btVector3 below = body.boundsMin - l.centre;
+        const btVector3 above = l.centre - body.boundsMax;
+        const btVector3 gap(std::max({below.x(), above.x(), 0.0f}), std::max({below.y(), above.y(), 0.0f}),
+                            std::max({below.z(), above.z(), 0.0f}));
+        const float within = l.radius + reach;
+        if (gap.length2() <= within * within) return true;
+    }
+    return false;
+}
+
+void BulletWorld::Settle(Body& body)
+{
+    if (NearAMover(body)) AddToWorld(body);
+    else RemoveFromWorld(body);
+}
+
+void BulletWorld::LookRound()
+{
+    lookAgain = false;
+    lookouts.clear();
+    for (const Body* m : movers) lookouts.push_back({m->object->getWorldTransform().getOrigin(), m->radius});
+    for (StaticWatch& s : statics) Settle(*s.body);
+}
+
+bool BulletWorld::Covers(const btVector3& from, const btVector3& to) const
+{
+    if (!std::isfinite(reach)) return true;
+    // Bodies came or went, or movers moved, since the last look round.
+    if (lookAgain || watchDirty || dirty) return false;
+    for (const Lookout& l : lookouts) {
+        // The ball round a lookout holds every static body in the world
+        // that reaches into it, so a segment inside it meets no other.
+        const float within = l.radius + reach;
+        if ((from - l.centre).length2() <= within * within && (to - l.centre).length2() <= within * within) return true;
+    }
+    return false;
 }
 
 void BulletWorld::Regroup()
 {
     watchDirty = false;
+    lookAgain = true;
     movers.clear();
     statics.clear();
     parents.clear();
@@ -521,7 +630,7 @@ void BulletWorld::Follow(Body& b)
     b.syncedRotation = q;
 }
 
-void BulletWorld::FollowNodes(Scene& scene)
+void BulletWorld::FollowNodes(Scene& scene, float span)
 {
     bool everyStatic = watchDirty;
     if (watchDirty) Regroup();
@@ -568,6 +677,15 @@ void BulletWorld::FollowNodes(Scene& scene)
         if (b.node->Layer() == b.layer && b.chain.Unchanged(b.node)) continue;
         Follow(b);
     }
+
+    if (!std::isfinite(reach)) return;
+    bool again = lookAgain || lookouts.size() != movers.size();
+    for (std::size_t i = 0; i < movers.size() && !again; ++i) {
+        const btRigidBody& o = *movers[i]->object;
+        const float travel = o.getLinearVelocity().length() * span;
+        again = (o.getWorldTransform().getOrigin() - lookouts[i].centre).length() + travel > 0.5f * reach;
+    }
+    if (again) LookRound();
 }
 
 void BulletWorld::StepOnce(float dt)

@@ -64,7 +64,8 @@ public:
     // One frame's work, in this order.
     // Reads the scene's change log (the nodes of static bodies are watched)
     // and clears it.
-    void FollowNodes(Scene& scene);
+    // span: the seconds of simulation the coming steps add up to.
+    void FollowNodes(Scene& scene, float span);
     void StepOnce(float dt);
     // Wall time spent inside Bullet's own step while timing was on.
     double BulletSeconds() const { return bulletSeconds; }
@@ -74,6 +75,12 @@ public:
 
     // Settings of the body's RigidBody, applied to Bullet.
     void ApplySettings(Body& body);
+
+    // Static bodies join Bullet's world only near a moving body (see
+    // PhysicsWorld::SetStaticReach).
+    void SetStaticReach(float metres);
+    float StaticReach() const { return reach; }
+    std::size_t SimulatedCount() const;
 
     Vec3 Gravity() const { return gravity; }
     void SetGravity(Vec3 value);
@@ -121,6 +128,30 @@ private:
     double bulletSeconds = 0;
     bool timingBullet = false;
     void CheckStatic(StaticWatch& s);
+
+    // The static reach. A static body (or a trigger without a RigidBody)
+    // only ever touches bodies with a RigidBody, so it need be in Bullet's
+    // world only while one of them may reach it before the next look round:
+    // each look notes where every moving body stands, and a static body is in
+    // while its bounds lie within reach of one of those places (plus the
+    // mover's radius). A mover looks again once it has gone half the reach
+    // from where it last looked (counting what it may still travel in the
+    // coming steps), so the left-out bodies always lie farther than half the
+    // reach from it.
+    struct Lookout {
+        btVector3 centre;
+        float radius;
+    };
+    std::vector<Lookout> lookouts;
+    float reach;
+    bool lookAgain = true;
+    void LookRound();
+    bool NearAMover(const Body& body) const;
+    // In or out of Bullet's world as NearAMover has it (static bodies only).
+    void Settle(Body& body);
+    // Whether every static body that the segment meets is in Bullet's world.
+    bool Covers(const btVector3& from, const btVector3& to) const;
+    static void UpdateBounds(Body& body);
 
     PairRules rules;
     std::unique_ptr<btCollisionConfiguration> configuration;

@@ -91,6 +91,13 @@ struct Body {
     // the step, even when the body is not dynamic.
     bool pendingWrite = false;
 
+    // A static body's world bounds where it was last placed, and a moving
+    // body's reach: the radius round its frame's origin that holds its shape
+    // however it turns (see BulletWorld's static reach).
+    btVector3 boundsMin{0, 0, 0};
+    btVector3 boundsMax{0, 0, 0};
+    float radius = 0;
+
     // Static for a collider with no RigidBody above it, even when the body
     // is a trigger (which Bullet moves as a kinematic object).
     BodyKind LogicalKind() const;

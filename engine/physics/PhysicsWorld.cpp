@@ -71,6 +71,16 @@ std::size_t PhysicsWorld::BodyCount() const
     return impl->BodyCount();
 }
 
+std::size_t PhysicsWorld::SimulatedBodyCount() const
+{
+    impl->Flush();
+    return impl->SimulatedCount();
+}
+
+void PhysicsWorld::SetStaticReach(float metres) { impl->SetStaticReach(metres); }
+
+float PhysicsWorld::StaticReach() const { return impl->StaticReach(); }
+
 std::uint64_t PhysicsWorld::BulletAllocationCount() { return physics_detail::HeapAllocationCount(); }
 
 double PhysicsWorld::BulletStepSeconds() const { return impl->BulletSeconds(); }
@@ -105,7 +115,7 @@ void PhysicsWorld::RunSteps(int count, float dt)
 {
     if (count <= 0) return;
     impl->Flush();
-    impl->FollowNodes(world.GetScene());
+    impl->FollowNodes(world.GetScene(), static_cast<float>(count) * dt);
     for (int i = 0; i < count; ++i) impl->StepOnce(dt);
     stepCount += count;
     impl->WriteNodes();

@@ -84,8 +84,22 @@ public:
     // once warm.
     std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance, int layer);
 
-    // Bodies in the world (static ones included) and steps simulated so far.
+    // Static bodies (floors, walls, triggers without a RigidBody) only ever
+    // touch bodies with a RigidBody, so those farther than this from every
+    // such body wait outside Bullet's world: a long track costs Bullet's step
+    // what its floors near the car cost, and laying one puts in only those.
+    // Contacts and rays come out as with every body in: a static body is put
+    // in before a moving body can reach it, and a ray that leaves the ground
+    // round the moving bodies also tests the bodies waiting. Metres;
+    // infinity keeps every static body in.
+    void SetStaticReach(float metres);
+    float StaticReach() const;
+
+    // Bodies in the world (static ones included, waiting or not) and steps
+    // simulated so far.
     std::size_t BodyCount() const;
+    // Bodies in Bullet's world now: BodyCount without the waiting statics.
+    std::size_t SimulatedBodyCount() const;
     std::int64_t StepCount() const { return stepCount; }
 
     // Heap allocations made for Bullet in this process (all worlds; Bullet's

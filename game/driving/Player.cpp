@@ -80,6 +80,14 @@ void ClearTrailsBelow(engine::Node& node)
 void Player::Init(const std::string& level)
 {
     InitParams(level);
+    // Set on the start of a new track, the car starts at rest: a car that
+    // stopped on its end floor a moment ago still carries the jitter of its
+    // resting contact, which would creep it along through the countdown and
+    // make a race depend on how long the last result screen stayed up.
+    if (m_RigidBody) {
+        m_RigidBody->SetVelocity({});
+        m_RigidBody->SetAngularVelocity({});
+    }
     if (!isInit) {
         roadLists.clear();
         roadLists.reserve(kRoadListReserve);
@@ -275,9 +283,9 @@ void Player::SimulateDriftState(engine::Vec3, float dt)
 
 bool Player::NearRamp(engine::Vec3 at)
 {
-    for (const engine::Node* ramp : RoadMgr2::Ins().ramps) {
+    for (const engine::Vec3& ramp : RoadMgr2::Ins().rampPositions) {
         // A ramp's origin is a corner of its cell.
-        const engine::Vec3 centre = ramp->Position() + engine::Vec3{-kRespawnOffset, 0, -kRespawnOffset};
+        const engine::Vec3 centre = ramp + engine::Vec3{-kRespawnOffset, 0, -kRespawnOffset};
         if (std::fabs(at.x - centre.x) < kNearRamp && std::fabs(at.z - centre.z) < kNearRamp) return true;
     }
     return false;

@@ -108,6 +108,7 @@ void RoadMgr2::PutFloor(std::string floorName, bool isRight)
     if (Contains(name, "road_1_up")) {
         floorY += kRampRise;
         ramps.push_back(&floor);
+        rampPositions.push_back(floor.Position());
     }
     floor.SetLayer(engine::Layers::Floor);
 }
@@ -216,6 +217,7 @@ void RoadMgr2::ClearFloor()
     }
     floorList.clear();
     ramps.clear();
+    rampPositions.clear();
 }
 
 int RoadMgr2::GetFloorNumTotal() const { return static_cast<int>(floorList.size()) - 3; }

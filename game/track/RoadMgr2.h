@@ -90,8 +90,11 @@ public:
     // The current track's floors in placement order: lead-in first, end
     // floor last. Observed; the nodes live under trackRoot.
     std::vector<engine::Node*> floorList;
-    // The ramps of the current track, in placement order (observed).
+    // The ramps of the current track, in placement order (observed), and
+    // where each stands (world space, as laid: the track root stays put
+    // through a race), for the car's look ahead every frame.
     std::vector<engine::Node*> ramps;
+    std::vector<engine::Vec3> rampPositions;
     // The race controller's track root (`roads`), parent of every floor it
     // builds. Set before the first CreateRoad.
     engine::Node* trackRoot = nullptr;

@@ -538,6 +538,37 @@ TEST(RaceEndToEnd, TheNextRaceIsTheSameWhateverTheWaitOnTheResultScreen)
     }
 }
 
+// A won race ends with the car resting on its end floor, where the contact
+// still jitters it by a hair until Bullet puts it to sleep. Whatever the
+// wait on the result screen, the next race must run frame for frame the
+// same: the car starts it at rest, not with what it carried off the last.
+TEST(RaceEndToEnd, TheNextRaceRunsFrameForFrameTheSameWhateverTheWaitOnTheResultScreen)
+{
+    std::vector<std::vector<engine::Vec3>> paths;
+    for (const float wait : {0.0f, 0.5f, 3.0f}) {
+        SCOPED_TRACE(std::to_string(wait) + " s on the result screen");
+        RaceWorld race(RaceWorldDef{.roadId = 2});
+        race.StartRaceAndGo();
+        ASSERT_TRUE(race.RunUntil([&] { return race.IsOpen(UIType::ResultUI); }, 20));
+        race.Seconds(wait);
+        race.Click(UIType::ResultUI, "backBtn");
+        race.Step();
+        race.player.SetRoadId(2);
+        race.StartRace();
+        std::vector<engine::Vec3>& path = paths.emplace_back();
+        // The countdown and the race to its end floor.
+        for (int frame = 0; frame < 60 * 8 && !race.IsOpen(UIType::ResultUI); ++frame) {
+            race.Step();
+            path.push_back(race.gameMgr.player->GetNode().Position());
+        }
+    }
+    for (std::size_t i = 1; i < paths.size(); ++i) {
+        ASSERT_EQ(paths[i].size(), paths[0].size()) << "wait " << i;
+        for (std::size_t f = 0; f < paths[0].size(); ++f)
+            ASSERT_TRUE(paths[i][f] == paths[0][f]) << "wait " << i << ", frame " << f << ": z " << paths[i][f].z << " against " << paths[0][f].z;
+    }
+}
+
 // Set back on any floor of a shipped track, the car faces the way the track
 // runs on from that floor, and drives on along it. The expected way is worked
 // out from the floor names in laying order: a corner turns the track.

@@ -25,7 +25,6 @@
 #include <cstdlib>
 #include <vector>
 #include <stdexcept>
-#include <thread>
 #include <string>
 
 namespace level_check {
@@ -71,17 +70,14 @@ LevelCheck::LevelCheck(const std::filesystem::path& resourceRoot) : cloudDir(Mak
     autopilot = &scene.CreateChild("Autopilot")->AddComponent<game::Autopilot>();
 
     // A fresh save starts with the tutorial race; either way the start-up
-    // ends on an open screen.
-    // The cloud store answers from its worker thread, so the start-up's
-    // end is waited for by the game's own flag, then a little longer for
-    // the first race it may schedule.
+    // ends on an open screen. The cloud store answers from its worker
+    // thread; each frame waits for what it still has out (see Step), so the
+    // start-up takes the same frames however busy the machine is.
     int frames = 0;
     auto started = [] { return game::DBMgr::Ins().isInit && (Open(game::UIType::MainUI) || Open(game::UIType::GameUI)); };
-    while (frames++ < kStartupFrames && !started()) {
-        Step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    for (int i = 0; i < kSettleFrames; ++i) Step();
+    while (frames++ < kStartupFrames && !started()) Step();
+    // A first launch starts its tutorial race 0.7 s after the start-up.
+    for (int i = 0; i < kSettleFrames && !Open(game::UIType::GameUI); ++i) Step();
     if (!game::GameMgr::ins || !game::PlayerDate::ins) throw std::runtime_error("LevelCheck::LevelCheck(): the start scene did not start");
     if (Open(game::UIType::GameUI)) EndRace();
 }
@@ -95,7 +91,13 @@ LevelCheck::~LevelCheck()
 
 int LevelCheck::StageCount() const { return static_cast<int>(game::CfgMgr::Ins().GetCfg("road_new").Count()); }
 
-void LevelCheck::Step() { world->Step(kStep); }
+void LevelCheck::Step()
+{
+    // As the game's headless frames do: the answers to the requests of the
+    // last frame run in this one.
+    world->MainQueue().Jobs().Await();
+    world->Step(kStep);
+}
 
 void LevelCheck::EndRace()
 {
@@ -132,6 +134,7 @@ RaceOutcome LevelCheck::Race(int stage, const std::string& carId)
 {
     game::PlayerDate& player = *game::PlayerDate::ins;
     game::GameMgr& mgr = *game::GameMgr::ins;
+    const auto wallStart = std::chrono::steady_clock::now();
     StartRace(stage, carId);
 
     auto* hud = dynamic_cast<game::GameUI*>(game::UIMgr::ins->GetUI(game::UIType::GameUI));
@@ -154,8 +157,12 @@ RaceOutcome LevelCheck::Race(int stage, const std::string& carId)
     out.seconds = world->Time().Time() - start;
     // Let the race end as it does for a player, on its revive or result
     // screen: what it still has scheduled must not spill into the next one.
-    for (int i = 0; i < kSettleFrames && !Open(game::UIType::ResultUI) && !Open(game::UIType::ReviveUI); ++i) Step();
+    for (int i = 0; i < kSettleFrames && !Open(game::UIType::ResultUI) && !Open(game::UIType::BoxRewardUI) &&
+                    !Open(game::UIType::ReviveUI);
+         ++i)
+        Step();
     EndRace();
+    out.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     return out;
 }
 

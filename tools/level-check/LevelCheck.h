@@ -22,6 +22,10 @@ struct RaceOutcome {
     int floorsTotal = 0;
     // Game seconds from "Go!" to the end floor, or to the fall.
     double seconds = 0;
+    // Wall seconds of all of it as a player has it: laying the track, the
+    // countdown, the race, the wait for the result (or revive) screen and
+    // the way back to the garage.
+    double wallSeconds = 0;
 };
 
 // The span of time in which a press of the drift control still takes the

@@ -74,6 +74,7 @@ int main(int argc, char** argv)
             }
         if (pressWindow) return PrintPressWindows(check, stages, cars);
         int failures = 0;
+        double raced = 0, wall = 0;
         std::printf("%-6s %-4s %-24s %8s\n", "stage", "car", "result", "time");
         for (int stage : stages) {
             for (const std::string& car : cars) {
@@ -82,9 +83,15 @@ int main(int argc, char** argv)
                 std::printf("%-6d %-4s %-24s %7.1fs\n", stage, car.c_str(), result.c_str(), r.seconds);
                 std::fflush(stdout);
                 if (!r.won) ++failures;
+                raced += r.seconds;
+                wall += r.wallSeconds;
             }
         }
         std::printf("%d of %zu races lost\n", failures, stages.size() * cars.size());
+        // Measured by the clock on the wall, so on a busy machine it reads low.
+        std::printf("%.1f s raced in %.3f s of wall time: %.0fx real time (laying, countdown, result screen and the way "
+                    "back to the garage included)\n",
+                    raced, wall, wall > 0 ? raced / wall : 0.0);
         return failures == 0 ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "level-check: %s\n", e.what());
