@@ -111,7 +111,7 @@ struct Garage {
 void Run(benchmark::State& state, bool drawList)
 {
     Garage garage;
-    engine::UiSystem& ui = *engine::UiSystem::Find();
+    engine::UiSystem& ui = *engine::UiSystem::Find(&garage.world);
     engine::UiDrawList list;
     // Warm: every text, table and glyph has been used, the income has ticked
     // a few times and the gold counter has pulsed through its sizes.

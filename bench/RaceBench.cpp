@@ -168,7 +168,7 @@ void BM_RaceFrame(benchmark::State& state)
             race.End();
             race.Start();
         }
-        engine::PhysicsWorld& now = *engine::PhysicsWorld::Find();
+        engine::PhysicsWorld& now = *engine::PhysicsWorld::Find(race.world.get());
         now.TimeBulletSteps(true);
         const double before = now.BulletStepSeconds();
         race.Frame();
@@ -190,7 +190,7 @@ void BM_RaceFrame(benchmark::State& state)
     state.counters["bullet_us"] = bulletSeconds / n * 1e6;
     state.counters["x_bullet"] = bulletSeconds > 0 ? frameSeconds / bulletSeconds : 0;
     state.counters["stage"] = race.stage;
-    state.counters["bodies"] = static_cast<double>(engine::PhysicsWorld::Find()->BodyCount());
+    state.counters["bodies"] = static_cast<double>(engine::PhysicsWorld::Find(race.world.get())->BodyCount());
     race.End();
     state.SetItemsProcessed(state.iterations());
 }

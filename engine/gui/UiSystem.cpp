@@ -113,11 +113,7 @@ UiSystem& UiSystem::Install(World& world)
     return ui;
 }
 
-UiSystem* UiSystem::Find()
-{
-    World* w = World::TryCurrent();
-    return w ? w->FindService<UiSystem>() : nullptr;
-}
+UiSystem* UiSystem::Find(const World* world) { return world ? world->FindService<UiSystem>() : nullptr; }
 
 void UiSystem::SetScreenSize(int width, int height)
 {

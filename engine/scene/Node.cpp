@@ -7,10 +7,13 @@
 
 namespace engine {
 
-Node::Node(Scene& s, std::string n) : scene(s), name(std::move(n)) {}
+Node::Node(Scene& s, std::string n) : scene(s), name(std::move(n)) { self = NodeHandle(s.nodeTable, s.nodeTable.Add(*this)); }
 
 Node::~Node()
 {
+    // Handles read as no object from here on, also for the components below
+    // while they go.
+    scene.nodeTable.Remove(self.index);
     // Components first: they may still look at their children while going.
     components.clear();
     children.clear();

@@ -1,11 +1,13 @@
 #pragma once
 // A named object of the scene: ordered children, its own active flag, a
 // drawing/physics layer, a transform and the components attached to it.
-// Nodes are owned by their parent (root nodes by the Scene); raw pointers
-// observe them. Destroying is deferred to the end of the frame.
+// Nodes are owned by their parent (root nodes by the Scene); a NodeHandle
+// observes one across frames, a raw pointer only within a step. Destroying
+// is deferred to the end of the frame.
 
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/NodeHandle.h"
 
 #include <memory>
 #include <string>
@@ -25,6 +27,8 @@ public:
     Node& operator=(const Node&) = delete;
 
     Scene& GetScene() const { return scene; }
+    // A reference that reads as no object once this node is freed.
+    NodeHandle Handle() const { return self; }
 
     const std::string& Name() const { return name; }
     void SetName(std::string value) { name = std::move(value); }
@@ -165,6 +169,8 @@ private:
     void LogChange();
 
     Scene& scene;
+    // This node's slot in its scene's node table.
+    NodeHandle self;
     std::string name;
     Node* parent = nullptr;
     std::vector<std::unique_ptr<Node>> children;
@@ -183,5 +189,8 @@ private:
     // again by InstantiateCopy. Empty for nodes made in code.
     std::shared_ptr<const void> templateSource;
 };
+
+inline NodeHandle::NodeHandle(const Node* node) : NodeHandle(node ? node->Handle() : NodeHandle{}) {}
+inline NodeHandle::NodeHandle(const Node& node) : NodeHandle(node.Handle()) {}
 
 } // namespace engine

@@ -11,6 +11,8 @@
 #include "game/ads/VideoRewardReceiver.h"
 #include "game/ui/UIBase.h"
 
+#include "engine/scene/NodeHandle.h"
+
 #include <optional>
 
 namespace engine {
@@ -51,11 +53,11 @@ protected:
     void Create() override;
 
 private:
-    engine::Node* box = nullptr;
-    engine::Node* glow = nullptr;
+    engine::NodeHandle box;
+    engine::NodeHandle glow;
     engine::UiImage* boxImage = nullptr;
     engine::Text* desText = nullptr;
-    engine::Node* watchBtn = nullptr;
+    engine::NodeHandle watchBtn;
     const engine::Sprite* closedSprite = nullptr;
     // Seconds into the reveal; negative when none is playing.
     float revealTime = -1;

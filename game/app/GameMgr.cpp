@@ -94,13 +94,11 @@ void GameMgr::StartGame(const std::string& carLevel)
         track.trackRoot = roads;
         track.CreateRoad(id);
 
+        // A cached car that no longer exists is loaded again.
         engine::Node* car = nullptr;
-        if (auto it = carList.find(carLevel); it != carList.end()) {
-            car = it->second;
-            car->SetActive(true);
-        } else {
-            car = &LoadCar(carLevel);
-        }
+        if (auto it = carList.find(carLevel); it != carList.end()) car = it->second.Get();
+        if (car && !car->IsDestroyed()) car->SetActive(true);
+        else car = &LoadCar(carLevel);
         carPlayer = car;
 
         car->SetPosition(startPos);
@@ -135,7 +133,7 @@ engine::Node& GameMgr::LoadCar(const std::string& carLevel)
 {
     const std::string name = CfgMgr::Ins().GetCfg("car_attr")[carLevel]["name"].AsString();
     const std::string path = carPrePath + name;
-    engine::Node& car = Templates().Instantiate(path, roads);
+    engine::Node& car = Templates().Instantiate(path, roads.Get());
     car.SetName(engine::TemplateStore::WithoutCloneSuffix(car.Name()));
     try {
         if (car.ChildCount() < 4)

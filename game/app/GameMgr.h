@@ -10,6 +10,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/NodeHandle.h"
 
 #include <map>
 #include <string>
@@ -29,11 +30,11 @@ public:
 
     // The track root, parent of the floors and of every loaded car, and the
     // race camera; both set in the start scene.
-    engine::Node* roads = nullptr;
-    engine::Node* playerCam = nullptr;
+    engine::NodeHandle roads;
+    engine::NodeHandle playerCam;
     // The current car and its controller.
     Player* player = nullptr;
-    engine::Node* carPlayer = nullptr;
+    engine::NodeHandle carPlayer;
     // Resource folders of the car templates and of their effects.
     std::string carPrePath = "Prefab/Cars/";
     std::string particlePrePath = "Prefab/Particle/";
@@ -44,7 +45,7 @@ public:
     engine::Vec3 startScale{0.6f, 0.6f, 0.6f};
     // Every car loaded so far, by car id; they stay, inactive under roads,
     // between races.
-    std::map<std::string, engine::Node*> carList;
+    std::map<std::string, engine::NodeHandle> carList;
     // The one revive of this race has been used.
     bool isRevive = false;
     // Race live: the car is racing and its events count.

@@ -85,7 +85,7 @@ void Player::Init(const std::string& level)
         engine::Node& node = GetNode();
         oriPos = node.Position();
         oriQua = node.EulerAngles();
-        m_Trans = &node;
+        m_Trans = node;
         InitRigidBody();
         isInit = true;
     } else {
@@ -187,7 +187,9 @@ void Player::Update(float dt) { Simulate(dt); }
 
 void Player::OnDestroy()
 {
-    if (auto* world = engine::World::TryCurrent()) world->GetScheduler().CancelAll(this);
+    if (auto* world = FindWorld()) world->GetScheduler().CancelAll(this);
+    // The race controller must not keep a car controller that is gone.
+    if (GameMgr::ins && GameMgr::ins->player == this) GameMgr::ins->player = nullptr;
 }
 
 void Player::Simulate(float dt)
@@ -274,7 +276,9 @@ void Player::SimulateDriftState(engine::Vec3, float dt)
 
 bool Player::NearRamp(engine::Vec3 at)
 {
-    for (const engine::Node* ramp : RoadMgr2::Ins().ramps) {
+    for (const engine::NodeHandle& handle : RoadMgr2::Ins().ramps) {
+        const engine::Node* ramp = handle.Get();
+        if (!ramp) continue;
         // A ramp's origin is a corner of its cell.
         const engine::Vec3 centre = ramp->Position() + engine::Vec3{-kRespawnOffset, 0, -kRespawnOffset};
         if (std::fabs(at.x - centre.x) < kNearRamp && std::fabs(at.z - centre.z) < kNearRamp) return true;
@@ -284,7 +288,7 @@ bool Player::NearRamp(engine::Vec3 at)
 
 std::optional<float> Player::GroundUnder(engine::Vec3 at) const
 {
-    engine::PhysicsWorld* physics = engine::PhysicsWorld::Find();
+    engine::PhysicsWorld* physics = engine::PhysicsWorld::Find(FindWorld());
     if (!physics) return std::nullopt;
     const auto hit = physics->Raycast(at + engine::Vec3{0, kGroundProbeUp, 0}, {0, -1, 0},
                                       kGroundProbeUp + kGroundProbeDown, engine::Layers::Floor);
@@ -383,8 +387,10 @@ void Player::EnterDieState()
     }
 
     engine::Node& node = GetNode();
-    if (!roadLists.empty()) {
-        const engine::Node& o = *roadLists.back();
+    // A touched floor that no longer exists leaves the start as the way back.
+    const engine::Node* last = roadLists.empty() ? nullptr : roadLists.back().Get();
+    if (last) {
+        const engine::Node& o = *last;
         const engine::Vec3 p = o.Position();
         // Back onto the middle of the floor touched last, at that floor's
         // height: floors after a ramp stand higher than the start.

@@ -341,7 +341,7 @@ void MainUI::ShowFlyGold(bool b)
     const auto k = static_cast<std::size_t>(world.Rng().Range(10, 20));
     auto& templates = world.GetService<engine::TemplateStore>();
     while (flyGoldList.size() < k) {
-        engine::Node& coin = templates.Instantiate(uiLoadPath + "Gold", goldPar);
+        engine::Node& coin = templates.Instantiate(uiLoadPath + "Gold", goldPar.Get());
         coin.SetName(engine::TemplateStore::WithoutCloneSuffix(coin.Name()));
         flyGoldList.push_back(&FuncExtend::AddMissingComponent<FlyGold>(coin));
     }

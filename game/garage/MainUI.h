@@ -14,6 +14,7 @@
 #include "game/ui/UIBase.h"
 
 #include "engine/core/Decimal.h"
+#include "engine/scene/NodeHandle.h"
 
 #include <array>
 #include <cstddef>
@@ -73,7 +74,7 @@ public:
     engine::Text* phyText = nullptr;
     engine::Text* phyTimeText = nullptr;
     // Parent of the flying coins.
-    engine::Node* goldPar = nullptr;
+    engine::NodeHandle goldPar;
     // The picture the garage model stand's camera draws the selected car
     // into, shown between the background and the board; hidden while there
     // is none.
@@ -160,7 +161,7 @@ public:
     // --- slots ------------------------------------------------------------------------
     // The slot object "pos" + s (1 .. 12), or null.
     engine::Node* PosNode(int s) const;
-    engine::Node* CarPosPanel() const { return carPosPanel; }
+    engine::Node* CarPosPanel() const { return carPosPanel.Get(); }
     // Nothing but the level label stands on the slot (a car or gift box that
     // is being destroyed this frame no longer counts).
     static bool IsPosEmpty(const engine::Node& slot);
@@ -194,8 +195,8 @@ private:
     void RestoreBoard();
     void AddStateSection();
 
-    engine::Node* carPosPanel = nullptr;
-    std::array<engine::Node*, posCount> posNodes{};
+    engine::NodeHandle carPosPanel;
+    std::array<engine::NodeHandle, posCount> posNodes{};
     std::string scratch;
     std::size_t stateSection = 0;
     // The energy the header shows.

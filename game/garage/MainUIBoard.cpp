@@ -63,7 +63,7 @@ engine::TemplateStore& Templates() { return engine::World::Current().GetService<
 
 engine::Node* MainUI::PosNode(int s) const
 {
-    return s >= 1 && s <= posCount ? posNodes[static_cast<std::size_t>(s - 1)] : nullptr;
+    return s >= 1 && s <= posCount ? posNodes[static_cast<std::size_t>(s - 1)].Get() : nullptr;
 }
 
 int MainUI::PosNumber(const engine::Node& slot)

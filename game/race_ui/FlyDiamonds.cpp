@@ -21,12 +21,12 @@ void FlyDiamonds::Launch(const engine::Node& from, const engine::Node& to, int n
         gems.reserve(node.ChildCount());
         for (std::size_t i = 0; i < node.ChildCount(); ++i) gems.push_back(node.Child(i));
     }
-    fromNode = &from;
-    toNode = &to;
+    fromNode = from;
+    toNode = to;
     count = std::min(gems.size(), static_cast<std::size_t>(std::max(n, 0)));
     elapsed = 0;
     flying = count > 0;
-    for (engine::Node* gem : gems) gem->SetActive(false);
+    for (const engine::NodeHandle& gem : gems) gem->SetActive(false);
     GetNode().SetActive(true);
     Place();
 }
@@ -34,13 +34,13 @@ void FlyDiamonds::Launch(const engine::Node& from, const engine::Node& to, int n
 void FlyDiamonds::Stop()
 {
     flying = false;
-    for (engine::Node* gem : gems) gem->SetActive(false);
+    for (const engine::NodeHandle& gem : gems) gem->SetActive(false);
 }
 
 int FlyDiamonds::Shown() const
 {
     int n = 0;
-    for (const engine::Node* gem : gems) n += gem->ActiveSelf() ? 1 : 0;
+    for (const engine::NodeHandle& gem : gems) n += gem->ActiveSelf() ? 1 : 0;
     return n;
 }
 

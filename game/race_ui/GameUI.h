@@ -9,6 +9,8 @@
 #include "game/race_ui/CornerHint.h"
 #include "game/ui/UIBase.h"
 
+#include "engine/scene/NodeHandle.h"
+
 #include <string_view>
 
 namespace engine {
@@ -44,7 +46,7 @@ public:
     int roadCountNum = 0;
     int roadCountNumTotal = 0;
     // "guideBtn": the first race's tutorial overlay.
-    engine::Node* guideBtn = nullptr;
+    engine::NodeHandle guideBtn;
     // Game time (scaled seconds since start) of the last press on each control.
     float leftDriftTime = 0;
     float rightDriftTime = 0;

@@ -7,6 +7,8 @@
 
 #include "game/data/SingleTon.h"
 
+#include "engine/scene/NodeHandle.h"
+
 #include <deque>
 #include <functional>
 #include <map>
@@ -23,7 +25,9 @@ namespace game {
 
 class PoolMgr : public SingleTon<PoolMgr> {
 public:
-    // True when the key has at least one object waiting.
+    // True when the key has at least one object waiting. Objects that no
+    // longer exist (freed, or being destroyed) do not count and are never
+    // handed out.
     bool HasKey(std::string_view key) const;
     // The object that has waited longest under the key, activated; nullptr
     // when none waits.
@@ -40,7 +44,7 @@ public:
     const engine::Sprite* GetCarImgSprite(std::string_view carImgName);
 
     // Waiting objects by key, each queue in the order they came back.
-    std::map<std::string, std::deque<engine::Node*>, std::less<>> pool;
+    std::map<std::string, std::deque<engine::NodeHandle>, std::less<>> pool;
     // Loaded atlases by key; only "Car" is used.
     std::map<std::string, const engine::SpriteAtlas*, std::less<>> atlas;
 };

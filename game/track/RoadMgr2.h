@@ -20,6 +20,7 @@
 // finish and direction tests key on it.
 
 #include "engine/core/Math.h"
+#include "engine/scene/NodeHandle.h"
 #include "game/data/SingleTon.h"
 
 #include <optional>
@@ -89,12 +90,12 @@ public:
     std::string floorTexturePath = "Texture/Floor/";
     // The current track's floors in placement order: lead-in first, end
     // floor last. Observed; the nodes live under trackRoot.
-    std::vector<engine::Node*> floorList;
+    std::vector<engine::NodeHandle> floorList;
     // The ramps of the current track, in placement order (observed).
-    std::vector<engine::Node*> ramps;
+    std::vector<engine::NodeHandle> ramps;
     // The race controller's track root (`roads`), parent of every floor it
     // builds. Set before the first CreateRoad.
-    engine::Node* trackRoot = nullptr;
+    engine::NodeHandle trackRoot;
 
 private:
     static bool IsCorner(std::string_view name);

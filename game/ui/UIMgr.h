@@ -7,6 +7,7 @@
 #include "game/ui/UIType.h"
 
 #include "engine/scene/Component.h"
+#include "engine/scene/NodeHandle.h"
 
 #include <map>
 #include <string>
@@ -22,8 +23,8 @@ public:
     static inline UIMgr* ins = nullptr;
 
     // Every screen instance lives under this node (set in the start scene).
-    engine::Node* uiRoot = nullptr;
-    std::map<UIType, engine::Node*> uiDic;
+    engine::NodeHandle uiRoot;
+    std::map<UIType, engine::NodeHandle> uiDic;
     std::string uiLoadPath = "Prefab/UI/";
 
     // Opens the screen (loading it on first use) and calls its Show. Null
@@ -51,6 +52,9 @@ protected:
 
 private:
     engine::Node* Load(UIType tp);
+    // The screen object of a loaded type; null when the type was never
+    // loaded or its object no longer exists (it is then loaded anew).
+    engine::Node* Loaded(UIType tp) const;
 };
 
 } // namespace game
