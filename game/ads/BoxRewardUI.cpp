@@ -55,7 +55,7 @@ void BoxRewardUI::Create()
 
 void BoxRewardUI::Show(const UIArgs& args)
 {
-    const bool* finished = args.empty() ? nullptr : std::any_cast<bool>(&args[0]);
+    const bool* finished = UIArg<bool>(args, 0);
     isFinish = finished && *finished;
     // Shown after the win has moved the stage number on.
     stageWon = PlayerDate::ins ? PlayerDate::ins->RoadId() - 1 : 0;
@@ -102,7 +102,7 @@ void BoxRewardUI::Update(float dt)
     // Half-way through the swell the closed box becomes the prize.
     if (before < kRevealSeconds / 2 && revealTime >= kRevealSeconds / 2 && boxImage) {
         try {
-            boxImage->SetSprite(&engine::SpriteStore::Of(engine::World::Current()).Get(kUiAtlas, PrizeIcon(prize->kind)));
+            boxImage->SetSprite(&engine::SpriteStore::Of(GetWorld()).Get(kUiAtlas, PrizeIcon(prize->kind)));
         } catch (const engine::ResourceError& e) {
             engine::log::Error("BoxRewardUI::Update(): {}", e.what());
         }

@@ -26,6 +26,7 @@ namespace game {
 
 class BoxRewardUI : public UIBase, public VideoRewardReceiver {
 public:
+    static constexpr UIType screenType = UIType::BoxRewardUI;
     // GameMgr::admobIndex while the box's video plays.
     static constexpr int kBoxRewardIndex = 5;
     // Seconds the reveal lasts.

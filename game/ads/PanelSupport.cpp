@@ -12,7 +12,7 @@ namespace game::panels {
 MainUI* OpenGarage()
 {
     if (!UIMgr::ins) return nullptr;
-    return dynamic_cast<MainUI*>(UIMgr::ins->GetUI(UIType::MainUI));
+    return UIMgr::ins->GetUI<MainUI>();
 }
 
 void Tip(const std::string& text)

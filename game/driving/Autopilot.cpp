@@ -118,7 +118,7 @@ void Autopilot::Update(float)
         return;
     }
     if (!mgr->player || !UIMgr::ins) return;
-    auto* hud = dynamic_cast<GameUI*>(UIMgr::ins->GetUI(UIType::GameUI));
+    auto* hud = UIMgr::ins->GetUI<GameUI>();
     if (!hud || hud->isCountDown) return;
     Drive(*hud, *mgr->player);
 }

@@ -158,7 +158,7 @@ void Player::CollectNit(float num)
 RaceHud* Player::OpenHud()
 {
     if (!UIMgr::ins) return nullptr;
-    return dynamic_cast<RaceHud*>(UIMgr::ins->GetUI(UIType::GameUI));
+    return UIMgr::ins->GetUI<RaceHud>(UIType::GameUI);
 }
 
 // --- state machine -------------------------------------------------------------------
@@ -458,7 +458,7 @@ void Player::StopEvent()
         if (PlayerDate::ins) PlayerDate::ins->SetRoadId(PlayerDate::ins->RoadId() + 1);
         AudioMgr::Ins().PlayOnce("Victory");
         RoadMgr2::Ins().PlayeFireWorkParticle();
-        engine::World::Current().GetScheduler().Invoke(this, "ShowResuletSucceed", 1.2f,
+        GetWorld().GetScheduler().Invoke(this, "ShowResuletSucceed", 1.2f,
                                                         [this] { ShowResuletSucceed(); });
     }
     m_eState = CarState::Invalid;

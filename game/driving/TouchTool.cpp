@@ -64,7 +64,7 @@ void TouchTool::ExcuteOnPress() { Call(onPress); }
 void TouchTool::ExcuteOnRelease() { Call(onRelease); }
 void TouchTool::ExcuteOnClick() { Call(onClick); }
 
-void TouchTool::RecordClick() { m_fCurTime += engine::World::Current().Time().DeltaTime(); }
+void TouchTool::RecordClick() { m_fCurTime += GetWorld().Time().DeltaTime(); }
 
 void TouchTool::ClearRecordClick()
 {

@@ -40,6 +40,7 @@ class NewCarPanel;
 
 class MainUI : public UIBase {
 public:
+    static constexpr UIType screenType = UIType::MainUI;
     static constexpr int posCount = 12;
 
     // --- the board -----------------------------------------------------------------

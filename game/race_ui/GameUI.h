@@ -25,6 +25,7 @@ namespace game {
 
 class GameUI : public UIBase, public RaceHud {
 public:
+    static constexpr UIType screenType = UIType::GameUI;
     // "NitNum": the nitro gauge, fill 0 to 1; "NitBtn": the nitro button.
     engine::UiImage* nitNumImg = nullptr;
     engine::Button* nitBtn = nullptr;

@@ -20,6 +20,7 @@ class FlyDiamonds;
 
 class ResultUI : public UIBase, public VideoRewardReceiver {
 public:
+    static constexpr UIType screenType = UIType::ResultUI;
     // "coinText", "diaText": the player's gold and diamonds.
     engine::Text* goldText = nullptr;
     engine::Text* diaText = nullptr;

@@ -21,6 +21,7 @@ namespace game {
 
 class ReviveUI : public UIBase, public VideoRewardReceiver {
 public:
+    static constexpr UIType screenType = UIType::ReviveUI;
     // "tipText": the countdown numbers and "Over!".
     engine::Text* tipText = nullptr;
     // Next whole second to announce.

@@ -59,7 +59,7 @@ const engine::Sprite* PoolMgr::GetCarImgSprite(std::string_view carImgName)
     if (it == atlas.end()) {
         const engine::SpriteAtlas* loaded = nullptr;
         try {
-            loaded = &engine::SpriteStore::Of(engine::World::Current()).Atlas(Const::carImgPath);
+            loaded = &engine::SpriteStore::Of(world).Atlas(Const::carImgPath);
         } catch (const engine::ResourceError& e) {
             throw engine::ResourceError(std::string("PoolMgr::GetCarImgSprite(): ") + e.what());
         }

@@ -18,6 +18,7 @@
 namespace engine {
 class Node;
 class SpriteAtlas;
+class World;
 struct Sprite;
 } // namespace engine
 
@@ -25,6 +26,8 @@ namespace game {
 
 class PoolMgr : public SingleTon<PoolMgr> {
 public:
+    explicit PoolMgr(engine::World& world) : world(world) {}
+
     // True when the key has at least one object waiting. Objects that no
     // longer exist (freed, or being destroyed) do not count and are never
     // handed out.
@@ -47,6 +50,9 @@ public:
     std::map<std::string, std::deque<engine::NodeHandle>, std::less<>> pool;
     // Loaded atlases by key; only "Car" is used.
     std::map<std::string, const engine::SpriteAtlas*, std::less<>> atlas;
+
+private:
+    engine::World& world;
 };
 
 } // namespace game

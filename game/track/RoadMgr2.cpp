@@ -175,7 +175,7 @@ engine::Node& RoadMgr2::GetFloor(const std::string& floorName)
     engine::Node* floor = pool.HasKey(floorName) ? pool.GetObj(floorName) : nullptr;
     if (!floor) {
         if (!trackRoot) throw std::logic_error("RoadMgr2::GetFloor(): no track root to put \"" + floorName + "\" under");
-        auto& templates = engine::World::Current().GetService<engine::TemplateStore>();
+        auto& templates = world.GetService<engine::TemplateStore>();
         floor = &templates.Instantiate(floorPrePath + floorName, trackRoot.Get());
         floor->SetName(engine::TemplateStore::WithoutCloneSuffix(floor->Name()));
     }
@@ -185,7 +185,6 @@ engine::Node& RoadMgr2::GetFloor(const std::string& floorName)
 
 void RoadMgr2::SetRandomTexture()
 {
-    engine::World& world = engine::World::Current();
     const engine::JsonNode textures = CfgMgr::Ins().GetCfg("road_texture");
     const int count = static_cast<int>(textures.Count());
     const int r = world.Rng().Range(1, count + 1);

@@ -30,12 +30,15 @@
 
 namespace engine {
 class Node;
+class World;
 }
 
 namespace game {
 
 class RoadMgr2 : public SingleTon<RoadMgr2> {
 public:
+    explicit RoadMgr2(engine::World& world) : world(world) {}
+
     // Builds stage id. An id past the last row of road_new builds the row
     // that StageRow gives it. A track still standing is taken down first.
     void CreateRoad(int id);
@@ -98,6 +101,8 @@ public:
     engine::NodeHandle trackRoot;
 
 private:
+    engine::World& world;
+
     static bool IsCorner(std::string_view name);
     static std::string CompleteName(std::string name, bool isRight);
 };

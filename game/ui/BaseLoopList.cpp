@@ -256,7 +256,7 @@ Node& BaseLoopList::GetPoolsObj()
 
 Node& BaseLoopList::NewCell()
 {
-    auto& templates = engine::World::Current().GetService<engine::TemplateStore>();
+    auto& templates = GetWorld().GetService<engine::TemplateStore>();
     Node& cell = templates.InstantiateCopy(*m_CellTemplate, m_Content.Get());
     // The copy is built from the template file; give it the placement Init
     // gave the cell template.

@@ -37,7 +37,7 @@ engine::Node* UIMgr::Load(UIType tp)
     engine::Node* go = nullptr;
     try {
         if (!uiRoot) throw std::logic_error("the start scene gave no uiRoot");
-        auto& templates = engine::World::Current().GetService<engine::TemplateStore>();
+        auto& templates = GetWorld().GetService<engine::TemplateStore>();
         go = &templates.Instantiate(path, uiRoot.Get());
         go->SetName(engine::TemplateStore::WithoutCloneSuffix(go->Name()));
         if (!UIResource::ins) throw std::logic_error("UIResource is not in the start scene");

@@ -43,6 +43,37 @@ public:
     // The screen of a loaded type, open or closed (for tests and automation).
     UIBase* LoadedUI(UIType tp) const;
 
+    // Typed lookups: GetUI<GameUI>() is the race HUD when it is open. With
+    // the type given, T may be any class the screen derives from
+    // (GetUI<RaceHud>(UIType::GameUI)). Null when the screen is not open, or
+    // is not a T (a test's stand-in).
+    template <typename T>
+    T* GetUI() const
+    {
+        return GetUI<T>(T::screenType);
+    }
+    template <typename T>
+    T* GetUI(UIType tp) const
+    {
+        return dynamic_cast<T*>(GetUI(tp));
+    }
+    template <typename T>
+    T* LoadedUI() const
+    {
+        return LoadedUI<T>(T::screenType);
+    }
+    template <typename T>
+    T* LoadedUI(UIType tp) const
+    {
+        return dynamic_cast<T*>(LoadedUI(tp));
+    }
+    // OpenUI, typed as GetUI<T>().
+    template <typename T>
+    T* OpenUI(const UIArgs& args = {})
+    {
+        return dynamic_cast<T*>(OpenUI(T::screenType, args));
+    }
+
 protected:
     void Awake() override { ins = this; }
     void OnDestroy() override
