@@ -9,6 +9,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/NodeHandle.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,7 +29,7 @@ public:
 
     Scene& GetScene() const { return scene; }
     // A reference that reads as no object once this node is freed.
-    NodeHandle Handle() const { return self; }
+    NodeHandle Handle() const;
 
     const std::string& Name() const { return name; }
     void SetName(std::string value) { name = std::move(value); }
@@ -169,8 +170,6 @@ private:
     void LogChange();
 
     Scene& scene;
-    // This node's slot in its scene's node table.
-    NodeHandle self;
     std::string name;
     Node* parent = nullptr;
     std::vector<std::unique_ptr<Node>> children;
@@ -184,6 +183,9 @@ private:
     Vec3 localPosition;
     Quat localRotation;
     Vec3 localScale = Vec3::One();
+    // This node's slot in its scene's node table (it fills the gap before
+    // the next member: a node is no bigger for it).
+    std::uint32_t slot = 0;
     // Set by TemplateStore on the root of each instance it builds (a nested
     // template's root too): the template, so that the instance can be built
     // again by InstantiateCopy. Empty for nodes made in code.

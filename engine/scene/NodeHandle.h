@@ -43,6 +43,8 @@ public:
         const Slot& slot = slots[index];
         return slot.generation == generation ? slot.node : nullptr;
     }
+    // The generation of a slot in use.
+    std::uint32_t Generation(std::uint32_t index) const { return slots[index].generation; }
     // Nodes alive in the table.
     std::size_t LiveCount() const { return live; }
 
@@ -83,7 +85,8 @@ public:
     // freed node.
     bool operator==(const NodeHandle& other) const
     {
-        return table == other.table && index == other.index && generation == other.generation;
+        // The index first: it tells two nodes of one scene apart at once.
+        return index == other.index && generation == other.generation && table == other.table;
     }
     // What the handle reads as now: a freed node's handle equals nullptr.
     friend bool operator==(const NodeHandle& handle, const Node* node) { return handle.Get() == node; }

@@ -33,7 +33,7 @@ engine::Node* PoolMgr::GetObj(std::string_view key)
 {
     auto it = pool.find(key);
     if (it == pool.end()) return nullptr;
-    std::deque<engine::NodeHandle>& list = it->second;
+    PoolQueue& list = it->second;
     while (!list.empty() && Gone(list.front())) list.pop_front();
     if (list.empty()) return nullptr;
     engine::Node* obj = list.front().Get();
@@ -45,8 +45,8 @@ engine::Node* PoolMgr::GetObj(std::string_view key)
 void PoolMgr::PushObj(const std::string& key, engine::Node& obj)
 {
     auto it = pool.find(key);
-    if (it == pool.end()) it = pool.emplace(key, std::deque<engine::NodeHandle>{}).first;
-    std::deque<engine::NodeHandle>& list = it->second;
+    if (it == pool.end()) it = pool.emplace(key, PoolQueue{}).first;
+    PoolQueue& list = it->second;
     const bool waiting = std::find(list.begin(), list.end(), obj.Handle()) != list.end();
     if (waiting) engine::log::Error("重复对象进入对象池");
     obj.SetActive(false);

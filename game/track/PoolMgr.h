@@ -6,10 +6,8 @@
 // made an object keeps it alive (floors live under the track root for good).
 
 #include "game/data/SingleTon.h"
+#include "game/track/PoolQueue.h"
 
-#include "engine/scene/NodeHandle.h"
-
-#include <deque>
 #include <functional>
 #include <map>
 #include <string>
@@ -47,7 +45,7 @@ public:
     const engine::Sprite* GetCarImgSprite(std::string_view carImgName);
 
     // Waiting objects by key, each queue in the order they came back.
-    std::map<std::string, std::deque<engine::NodeHandle>, std::less<>> pool;
+    std::map<std::string, PoolQueue, std::less<>> pool;
     // Loaded atlases by key; only "Car" is used.
     std::map<std::string, const engine::SpriteAtlas*, std::less<>> atlas;
 
