@@ -86,7 +86,7 @@ struct Garage {
         game::PlayerDate::SlotList slots{"4", "4", "5", "6", "7", "8", "9", "10", "11", "12", "3", ""};
         player.SetPosCarId(slots);
 
-        main = dynamic_cast<game::MainUI*>(ui.OpenUI(game::UIType::MainUI));
+        main = ui.OpenUI<game::MainUI>();
         world.Step(kFrame);
         main->AddGift(*main->PosNode(12), 5);
         for (std::size_t i = 0; i < main->PosNode(2)->ChildCount(); ++i)
@@ -112,7 +112,7 @@ struct Garage {
 void Run(benchmark::State& state, bool drawList)
 {
     Garage garage;
-    engine::UiSystem& ui = *engine::UiSystem::Find();
+    engine::UiSystem& ui = *engine::UiSystem::Find(&garage.world);
     engine::UiDrawList list;
     // Warm: every text, table and glyph has been used, the income has ticked
     // a few times and the gold counter has pulsed through its sizes.

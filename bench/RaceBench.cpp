@@ -145,7 +145,7 @@ void BM_RaceFrame(benchmark::State& state)
     frameMicros.reserve(static_cast<std::size_t>(state.max_iterations));
     bulletMicros.reserve(static_cast<std::size_t>(state.max_iterations));
     ratios.reserve(static_cast<std::size_t>(state.max_iterations));
-    engine::PhysicsWorld* physics = engine::PhysicsWorld::Find();
+    engine::PhysicsWorld* physics = engine::PhysicsWorld::Find(race.world);
     physics->TimeBulletSteps(true);
     for (auto _ : state) {
         if (!race.Live()) {
@@ -153,7 +153,7 @@ void BM_RaceFrame(benchmark::State& state)
             state.PauseTiming();
             race.End();
             race.Start();
-            physics = engine::PhysicsWorld::Find();
+            physics = engine::PhysicsWorld::Find(race.world);
             physics->TimeBulletSteps(true);
             state.ResumeTiming();
         }
@@ -187,8 +187,8 @@ void BM_RaceFrame(benchmark::State& state)
     state.counters["x_bullet"] = bulletSeconds > 0 ? frameSeconds / bulletSeconds : 0;
     state.counters["x_bullet_median"] = bench::Percentile(ratios, 0.5);
     state.counters["stage"] = race.stage;
-    state.counters["bodies"] = static_cast<double>(engine::PhysicsWorld::Find()->BodyCount());
-    state.counters["simulated"] = static_cast<double>(engine::PhysicsWorld::Find()->SimulatedBodyCount());
+    state.counters["bodies"] = static_cast<double>(engine::PhysicsWorld::Find(race.world)->BodyCount());
+    state.counters["simulated"] = static_cast<double>(engine::PhysicsWorld::Find(race.world)->SimulatedBodyCount());
     race.End();
     state.SetItemsProcessed(state.iterations());
 }
@@ -214,7 +214,7 @@ void BM_RaceStart(benchmark::State& state)
         game::GameMgr::ins->StartGame(kCar);
         race.Frame();
         state.PauseTiming();
-        const engine::PhysicsWorld& physics = *engine::PhysicsWorld::Find();
+        const engine::PhysicsWorld& physics = *engine::PhysicsWorld::Find(race.world);
         bodies = static_cast<double>(physics.BodyCount());
         simulated = static_cast<double>(physics.SimulatedBodyCount());
         race.Close();

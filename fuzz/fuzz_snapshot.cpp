@@ -126,7 +126,7 @@ std::optional<Values> Restore(const std::uint8_t* data, std::size_t size)
 {
     engine::World world{engine::WorldDef{DG_RES_DIR, 1, nullptr}};
     world.SetService<engine::KeyValueStore>(std::make_unique<engine::MemoryKeyValueStore>());
-    game::DBMgr db;
+    game::DBMgr db(world);
     FillLocalSave(db);
     const std::string before = StoreText(db);
 

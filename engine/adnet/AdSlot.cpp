@@ -13,8 +13,8 @@
 
 namespace engine {
 
-AdSlot::AdSlot(AdFormat f, std::string unit, MainThreadQueue& q, std::shared_ptr<AdBackend> b)
-    : format(f), adUnitId(std::move(unit)), queue(q), backend(std::move(b))
+AdSlot::AdSlot(AdFormat f, std::string unit, MainThreadQueue& q, std::shared_ptr<AdBackend> b, const World* answers)
+    : format(f), adUnitId(std::move(unit)), queue(q), backend(std::move(b)), answersTo(answers)
 {
 }
 
@@ -29,8 +29,8 @@ void AdSlot::Post(std::string_view event, const AdError* error, Fn fn)
     queue.Post([this, weak = std::weak_ptr<int>(token), event, code = error ? std::optional<AdError>(*error) : std::nullopt,
                 fn = std::move(fn)]() mutable {
         if (weak.expired()) return;
-        if (World* world = World::TryCurrent())
-            if (auto* log = world->FindService<AdAnswerLog>(); log && log->listener)
+        if (answersTo)
+            if (auto* log = answersTo->FindService<AdAnswerLog>(); log && log->listener)
                 log->listener(AdAnswer{format, adUnitId, event, code ? &*code : nullptr});
         fn();
     });

@@ -22,6 +22,7 @@ class BannerView;
 class InterstitialAd;
 class MainThreadQueue;
 class RewardedAd;
+class World;
 
 class AdBackend {
 public:
@@ -42,7 +43,10 @@ enum class AdState { Idle, Loading, Loaded, Showing, Used, Destroyed };
 
 class AdSlot {
 public:
-    AdSlot(AdFormat format, std::string adUnitId, MainThreadQueue& queue, std::shared_ptr<AdBackend> backend);
+    // answersTo: the World whose AdAnswerLog hears this slot's answers
+    // (null: nobody does).
+    AdSlot(AdFormat format, std::string adUnitId, MainThreadQueue& queue, std::shared_ptr<AdBackend> backend,
+           const World* answersTo = nullptr);
     ~AdSlot();
     AdSlot(const AdSlot&) = delete;
     AdSlot& operator=(const AdSlot&) = delete;
@@ -92,6 +96,7 @@ private:
     const std::string adUnitId;
     MainThreadQueue& queue;
     std::shared_ptr<AdBackend> backend;
+    const World* answersTo;
     BannerView* banner = nullptr;
     InterstitialAd* interstitial = nullptr;
     RewardedAd* rewarded = nullptr;

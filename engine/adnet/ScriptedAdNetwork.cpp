@@ -3,6 +3,7 @@
 #include "engine/adnet/BannerView.h"
 #include "engine/adnet/InterstitialAd.h"
 #include "engine/adnet/RewardedAd.h"
+#include "engine/world/World.h"
 
 #include <utility>
 
@@ -89,6 +90,11 @@ bool ScriptedAdNetwork::Ad::Click()
 
 ScriptedAdNetwork::ScriptedAdNetwork(MainThreadQueue& q) : queue(q), backend(std::make_shared<Backend>()) {}
 
+ScriptedAdNetwork::ScriptedAdNetwork(World& world)
+    : queue(world.MainQueue()), answersTo(&world), backend(std::make_shared<Backend>())
+{
+}
+
 ScriptedAdNetwork::~ScriptedAdNetwork() = default;
 
 void ScriptedAdNetwork::Initialize(std::string_view id)
@@ -99,7 +105,7 @@ void ScriptedAdNetwork::Initialize(std::string_view id)
 
 std::unique_ptr<BannerView> ScriptedAdNetwork::CreateBanner(std::string adUnitId, AdSize size, AdPosition position)
 {
-    auto slot = std::make_shared<AdSlot>(AdFormat::Banner, std::move(adUnitId), queue, backend);
+    auto slot = std::make_shared<AdSlot>(AdFormat::Banner, std::move(adUnitId), queue, backend, answersTo);
     slot->size = size;
     slot->position = position;
     ads.push_back(std::make_shared<Ad>(slot, backend));
@@ -108,14 +114,14 @@ std::unique_ptr<BannerView> ScriptedAdNetwork::CreateBanner(std::string adUnitId
 
 std::unique_ptr<InterstitialAd> ScriptedAdNetwork::CreateInterstitial(std::string adUnitId)
 {
-    auto slot = std::make_shared<AdSlot>(AdFormat::Interstitial, std::move(adUnitId), queue, backend);
+    auto slot = std::make_shared<AdSlot>(AdFormat::Interstitial, std::move(adUnitId), queue, backend, answersTo);
     ads.push_back(std::make_shared<Ad>(slot, backend));
     return MakeInterstitialAd(std::move(slot));
 }
 
 std::unique_ptr<RewardedAd> ScriptedAdNetwork::CreateRewardedAd(std::string adUnitId)
 {
-    auto slot = std::make_shared<AdSlot>(AdFormat::Rewarded, std::move(adUnitId), queue, backend);
+    auto slot = std::make_shared<AdSlot>(AdFormat::Rewarded, std::move(adUnitId), queue, backend, answersTo);
     ads.push_back(std::make_shared<Ad>(slot, backend));
     return MakeRewardedAd(std::move(slot));
 }

@@ -61,7 +61,10 @@ public:
         std::shared_ptr<Backend> backend;
     };
 
+    // Answers go through the queue; with a World, its AdAnswerLog hears them
+    // too (a session recording writes them down).
     explicit ScriptedAdNetwork(MainThreadQueue& queue);
+    explicit ScriptedAdNetwork(World& world);
     ~ScriptedAdNetwork() override;
 
     void SetPauseOnBackground(bool pause) override { pauseOnBackground = pause; }
@@ -87,6 +90,7 @@ public:
 
 private:
     MainThreadQueue& queue;
+    const World* answersTo = nullptr;
     std::shared_ptr<Backend> backend;
     std::vector<std::shared_ptr<Ad>> ads;
 };

@@ -41,7 +41,7 @@ public:
 
     std::shared_ptr<AdSlot> NewSlot(AdFormat format, std::string unit)
     {
-        return std::make_shared<AdSlot>(format, std::move(unit), world.MainQueue(), shared_from_this());
+        return std::make_shared<AdSlot>(format, std::move(unit), world.MainQueue(), shared_from_this(), &world);
     }
 
     // AdBackend

@@ -19,14 +19,16 @@ TestAdScreen::TestAdScreen(World& w, Actions a) : world(w), actions(std::move(a)
 
 TestAdScreen::~TestAdScreen()
 {
-    if (!root || *gone || root->IsDestroyed()) return;
+    // The flag first: at the World's end the scene, and with it what the
+    // handle points into, may already be gone.
+    if (*gone || !root || root->IsDestroyed()) return;
     // Inactive at once: its buttons call into this object, and the node
     // itself only goes at the end of the frame.
     root->SetActive(false);
     world.GetScene().Destroy(*root);
 }
 
-Node* TestAdScreen::Root() const { return *gone ? nullptr : root; }
+Node* TestAdScreen::Root() const { return *gone ? nullptr : root.Get(); }
 
 bool TestAdScreen::IsOpen() const { return Root() && root->ActiveSelf(); }
 

@@ -9,6 +9,7 @@
 // Built in code on first use and reused; the scene owns the nodes.
 
 #include "engine/adnet/AdTypes.h"
+#include "engine/scene/NodeHandle.h"
 
 #include <functional>
 #include <memory>
@@ -48,12 +49,12 @@ private:
     World& world;
     Actions actions;
     std::shared_ptr<bool> gone = std::make_shared<bool>(false);
-    Node* root = nullptr;
+    NodeHandle root;
     Text* title = nullptr;
     Text* countdown = nullptr;
-    Node* progress = nullptr;
-    Node* click = nullptr;
-    Node* hint = nullptr;
+    NodeHandle progress;
+    NodeHandle click;
+    NodeHandle hint;
     UiImage* progressFill = nullptr;
     UiImage* icon = nullptr;
     bool video = false;

@@ -24,12 +24,14 @@ TestBannerStrip::TestBannerStrip(World& w, AdSize s, AdPosition p, std::function
 
 TestBannerStrip::~TestBannerStrip()
 {
-    if (!root || *gone || root->IsDestroyed()) return;
+    // The flag first: at the World's end the scene, and with it what the
+    // handle points into, may already be gone.
+    if (*gone || !root || root->IsDestroyed()) return;
     root->SetActive(false);
     world.GetScene().Destroy(*root);
 }
 
-Node* TestBannerStrip::Root() const { return *gone ? nullptr : root; }
+Node* TestBannerStrip::Root() const { return *gone ? nullptr : root.Get(); }
 
 bool TestBannerStrip::IsShown() const { return Root() && root->ActiveSelf(); }
 

@@ -9,6 +9,7 @@
 // Built in code when first shown; the scene owns the nodes.
 
 #include "engine/adnet/AdTypes.h"
+#include "engine/scene/NodeHandle.h"
 
 #include <functional>
 #include <memory>
@@ -39,7 +40,7 @@ private:
     AdPosition position;
     std::function<void()> click;
     std::shared_ptr<bool> gone = std::make_shared<bool>(false);
-    Node* root = nullptr;
+    NodeHandle root;
 };
 
 } // namespace engine

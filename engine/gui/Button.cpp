@@ -18,7 +18,7 @@ bool Button::IsInteractable() const
 bool Button::IsPressed() const
 {
     if (!press || press->pointerPress != &GetNode()) return false;
-    const Node* over = press->pointerCurrentRaycast;
+    const Node* over = press->pointerCurrentRaycast.Get();
     return over && (over == &GetNode() || over->IsChildOf(GetNode()));
 }
 

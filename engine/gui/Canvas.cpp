@@ -97,18 +97,18 @@ void Canvas::Awake()
         rect->SetAnchors({0, 0}, {1, 1});
         rect->SetSizeDelta({0, 0});
     }
-    if (UiSystem* ui = UiSystem::Find()) screenSize = ui->ScreenSize();
+    if (UiSystem* ui = UiSystem::Find(FindWorld())) screenSize = ui->ScreenSize();
     ApplyScreen();
 }
 
 void Canvas::OnEnable()
 {
-    if (UiSystem* ui = UiSystem::Find()) ui->AddCanvas(*this);
+    if (UiSystem* ui = UiSystem::Find(FindWorld())) ui->AddCanvas(*this);
 }
 
 void Canvas::OnDisable()
 {
-    if (UiSystem* ui = UiSystem::Find()) ui->RemoveCanvas(*this);
+    if (UiSystem* ui = UiSystem::Find(FindWorld())) ui->RemoveCanvas(*this);
 }
 
 } // namespace engine

@@ -2,9 +2,11 @@
 // What the UI system tells pointer and drag handlers about one finger (or the
 // mouse). The UI system keeps one record per finger for as long as it is
 // down, so a handler may keep a pointer to it until its pointer-up or
-// end-drag arrives.
+// end-drag arrives. The nodes it names are handles: a press outlives frames,
+// and a node that goes meanwhile reads as none.
 
 #include "engine/core/Math.h"
+#include "engine/scene/NodeHandle.h"
 
 namespace engine {
 
@@ -19,13 +21,13 @@ struct PointerEventData {
     Vec2 pressPosition;
     // Topmost raycast target under the finger now (at release for pointer-up,
     // drop and end-drag), or null.
-    Node* pointerCurrentRaycast = nullptr;
+    NodeHandle pointerCurrentRaycast;
     // Topmost raycast target under the finger when it went down.
-    Node* pointerPressRaycast = nullptr;
+    NodeHandle pointerPressRaycast;
     // The node whose handlers took the press (pointer-down, or click), or null.
-    Node* pointerPress = nullptr;
+    NodeHandle pointerPress;
     // The node whose drag handlers follow this finger, or null.
-    Node* pointerDrag = nullptr;
+    NodeHandle pointerDrag;
     bool dragging = false;
     // Still a click candidate: no drag has taken the press over.
     bool eligibleForClick = false;

@@ -239,7 +239,7 @@ bool RectTransform::ContainsScreenPoint(Vec2 screen) const
 
 void RectTransform::OnDestroy()
 {
-    if (UiSystem* ui = UiSystem::Find()) ui->ForgetNode(GetNode());
+    if (UiSystem* ui = UiSystem::Find(FindWorld())) ui->ForgetNode(GetNode());
 }
 
 void RectTransform::SetParent(Node* newParent, bool worldPositionStays)

@@ -17,6 +17,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/gui/UiBehaviour.h"
+#include "engine/scene/NodeHandle.h"
 
 namespace engine {
 
@@ -110,7 +111,7 @@ private:
     // Where the anchored position is measured from, in the parent's space,
     // as of the last layout; valid while the node stays under refParent.
     Vec2 anchorRef;
-    const Node* refParent = nullptr;
+    NodeHandle refParent;
     bool refKnown = false;
 };
 

@@ -222,7 +222,7 @@ void ScrollRect::Step(float dt)
 
 void ScrollRect::Update(float)
 {
-    World* world = World::TryCurrent();
+    World* world = FindWorld();
     Step(world ? world->Time().UnscaledDeltaTime() : 0.0f);
 }
 

@@ -58,7 +58,7 @@ void Text::SetText(std::string_view value)
 Font& Text::ResolvedFont()
 {
     if (font) return *font;
-    return FontLibrary::Of(World::Current()).Default();
+    return FontLibrary::Of(GetWorld()).Default();
 }
 
 float Text::ScaleHere()

@@ -113,11 +113,7 @@ UiSystem& UiSystem::Install(World& world)
     return ui;
 }
 
-UiSystem* UiSystem::Find()
-{
-    World* w = World::TryCurrent();
-    return w ? w->FindService<UiSystem>() : nullptr;
-}
+UiSystem* UiSystem::Find(const World* world) { return world ? world->FindService<UiSystem>() : nullptr; }
 
 void UiSystem::SetScreenSize(int width, int height)
 {
@@ -210,7 +206,7 @@ void UiSystem::PointerDown(Vec2 position, int pointerId)
     d.pointerPress = pressed;
     d.pointerDrag = FindHandlerUp<DragHandler>(hit);
     if (d.pointerDrag)
-        Execute<InitializePotentialDragHandler>(d.pointerDrag, [&](InitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(d); });
+        Execute<InitializePotentialDragHandler>(d.pointerDrag.Get(), [&](InitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(d); });
 }
 
 void UiSystem::PointerMove(Vec2 position, int pointerId)
@@ -226,15 +222,15 @@ void UiSystem::PointerMove(Vec2 position, int pointerId)
     if (d.pointerDrag && !d.dragging &&
         (!d.useDragThreshold || (position - d.pressPosition).Length() >= dragThreshold)) {
         d.dragging = true;
-        Execute<BeginDragHandler>(d.pointerDrag, [&](BeginDragHandler& h) { h.OnBeginDrag(d); });
+        Execute<BeginDragHandler>(d.pointerDrag.Get(), [&](BeginDragHandler& h) { h.OnBeginDrag(d); });
         // The drag takes the gesture over: the pressed control lets go.
         if (d.pointerPress && d.pointerPress != d.pointerDrag) {
-            Execute<PointerUpHandler>(d.pointerPress, [&](PointerUpHandler& h) { h.OnPointerUp(d); });
+            Execute<PointerUpHandler>(d.pointerPress.Get(), [&](PointerUpHandler& h) { h.OnPointerUp(d); });
             d.eligibleForClick = false;
             d.pointerPress = nullptr;
         }
     }
-    if (d.dragging && d.pointerDrag) Execute<DragHandler>(d.pointerDrag, [&](DragHandler& h) { h.OnDrag(d); });
+    if (d.dragging && d.pointerDrag) Execute<DragHandler>(d.pointerDrag.Get(), [&](DragHandler& h) { h.OnDrag(d); });
 }
 
 void UiSystem::PointerUp(Vec2 position, int pointerId)
@@ -248,9 +244,9 @@ void UiSystem::PointerUp(Vec2 position, int pointerId)
     Node* hit = RaycastTop(position);
     d.pointerCurrentRaycast = hit;
 
-    Node* pressed = d.pointerPress;
+    Node* pressed = d.pointerPress.Get();
     Execute<PointerUpHandler>(pressed, [&](PointerUpHandler& h) { h.OnPointerUp(d); });
-    if (pressed && d.eligibleForClick && d.pointerPress == pressed && FindHandlerUp<PointerClickHandler>(d.pointerCurrentRaycast) == pressed) {
+    if (pressed && d.eligibleForClick && d.pointerPress == pressed && FindHandlerUp<PointerClickHandler>(d.pointerCurrentRaycast.Get()) == pressed) {
         // Asked before the click runs, which may close the button's screen.
         const Button* button = pressed->GetComponent<Button>();
         const bool buttonClick = button && button->IsActiveAndEnabled() && button->IsInteractable();
@@ -258,9 +254,9 @@ void UiSystem::PointerUp(Vec2 position, int pointerId)
         if (buttonClick) onButtonClicked.Invoke();
     }
     if (d.pointerDrag && d.dragging) {
-        if (Node* drop = FindHandlerUp<DropHandler>(d.pointerCurrentRaycast))
+        if (Node* drop = FindHandlerUp<DropHandler>(d.pointerCurrentRaycast.Get()))
             Execute<DropHandler>(drop, [&](DropHandler& h) { h.OnDrop(d); });
-        if (d.pointerDrag) Execute<EndDragHandler>(d.pointerDrag, [&](EndDragHandler& h) { h.OnEndDrag(d); });
+        if (d.pointerDrag) Execute<EndDragHandler>(d.pointerDrag.Get(), [&](EndDragHandler& h) { h.OnEndDrag(d); });
     }
     d.pointerPress = nullptr;
     d.pointerDrag = nullptr;
@@ -280,7 +276,10 @@ void UiSystem::Raycast(Vec2 screenPoint, std::vector<Node*>& results)
 Node* UiSystem::RaycastTop(Vec2 screenPoint)
 {
     Raycast(screenPoint, hits);
-    return hits.empty() ? nullptr : hits.front();
+    Node* top = hits.empty() ? nullptr : hits.front();
+    // A scratch list: nothing in it may outlive the call.
+    hits.clear();
+    return top;
 }
 
 bool UiSystem::IsPointerOverUi(Vec2 screenPoint) { return RaycastTop(screenPoint) != nullptr; }

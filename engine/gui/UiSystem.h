@@ -41,8 +41,9 @@ public:
 
     // The World's UI system, created and added to the Ui phase on first call.
     static UiSystem& Install(World& world);
-    // The current World's UI system, or null.
-    static UiSystem* Find();
+    // The World's UI system, or null (also for a null World: a component's
+    // FindWorld() on a scene of its own).
+    static UiSystem* Find(const World* world);
 
     void SetScreenSize(int width, int height);
     Vec2 ScreenSize() const { return screen; }

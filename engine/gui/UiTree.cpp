@@ -261,6 +261,7 @@ void UiTree::Walk(const std::vector<Canvas*>& canvases, UiVisitor& visitor, bool
                 const Parts parts(**it);
                 base = Enter(base, **it, parts, *it == &rootNode);
             }
+            path.clear();
             if (base.culled) continue;
         }
         WalkNode(start, base, batch, true, visitor);

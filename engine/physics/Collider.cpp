@@ -34,7 +34,7 @@ RigidBody* Collider::AttachedRigidBody() const
 
 void Collider::OnEnable()
 {
-    world = PhysicsWorld::Find();
+    world = PhysicsWorld::Find(FindWorld());
     if (parkedIn && parkedIn != world) parkedIn->Internal().Discard(*this);
     parkedIn = nullptr;
     if (world) world->Internal().Add(*this);

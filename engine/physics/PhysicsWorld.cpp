@@ -48,11 +48,7 @@ PhysicsWorld& PhysicsWorld::Install(World& world)
     return physics;
 }
 
-PhysicsWorld* PhysicsWorld::Find()
-{
-    World* w = World::TryCurrent();
-    return w ? w->FindService<PhysicsWorld>() : nullptr;
-}
+PhysicsWorld* PhysicsWorld::Find(const World* world) { return world ? world->FindService<PhysicsWorld>() : nullptr; }
 
 Vec3 PhysicsWorld::Gravity() const { return impl->Gravity(); }
 void PhysicsWorld::SetGravity(Vec3 value) { impl->SetGravity(value); }

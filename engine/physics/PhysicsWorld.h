@@ -57,8 +57,9 @@ public:
     // The World's physics world, created and added to the Physics phase on
     // first call.
     static PhysicsWorld& Install(World& world);
-    // The current World's physics world, or null.
-    static PhysicsWorld* Find();
+    // The World's physics world, or null (also for a null World: a
+    // component's FindWorld() on a scene of its own).
+    static PhysicsWorld* Find(const World* world);
 
     // Seconds of game time per simulated step, and the most steps one frame
     // may run; at 60 frames a second every frame steps once.

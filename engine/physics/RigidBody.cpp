@@ -39,7 +39,7 @@ void RigidBody::OnEnable()
     // there would meet the floor under it only when it woke, as a contact
     // that began then rather than when it was placed.
     sleeping = false;
-    world = PhysicsWorld::Find();
+    world = PhysicsWorld::Find(FindWorld());
     if (world) world->Internal().Add(*this);
 }
 

@@ -21,7 +21,7 @@ void ParticleSystem::Awake()
 {
     std::uint64_t seed = randomSeed;
     if (seed == 0)
-        if (World* world = World::TryCurrent())
+        if (World* world = FindWorld())
             seed = static_cast<std::uint64_t>(world->Rng().Range(0, std::numeric_limits<int>::max()));
     rng.Seed(seed);
     Reserve();

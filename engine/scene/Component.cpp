@@ -6,6 +6,8 @@
 namespace engine {
 
 Scene& Component::GetScene() const { return node->GetScene(); }
+World& Component::GetWorld() const { return node->GetScene().GetWorld(); }
+World* Component::FindWorld() const { return node->GetScene().FindWorld(); }
 
 void Component::SetEnabled(bool value)
 {

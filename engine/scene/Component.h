@@ -19,6 +19,7 @@ namespace engine {
 
 class Node;
 class Scene;
+class World;
 
 class Component {
 public:
@@ -28,6 +29,11 @@ public:
 
     Node& GetNode() const { return *node; }
     Scene& GetScene() const;
+    // The World of this component's scene (include engine/world/World.h to
+    // use it); throws when the scene belongs to none.
+    World& GetWorld() const;
+    // The same, or null for a scene of its own.
+    World* FindWorld() const;
 
     bool Enabled() const { return enabled; }
     void SetEnabled(bool value);

@@ -7,14 +7,19 @@
 
 namespace engine {
 
-Node::Node(Scene& s, std::string n) : scene(s), name(std::move(n)) {}
+Node::Node(Scene& s, std::string n) : scene(s), name(std::move(n)), slot(s.nodeTable.Add(*this).index) {}
 
 Node::~Node()
 {
+    // Handles read as no object from here on, also for the components below
+    // while they go.
+    scene.nodeTable.Remove(slot);
     // Components first: they may still look at their children while going.
     components.clear();
     children.clear();
 }
+
+NodeHandle Node::Handle() const { return NodeHandle(scene.nodeTable, {slot, scene.nodeTable.Generation(slot)}); }
 
 Node* Node::Find(std::string_view path) const
 {

@@ -1,12 +1,15 @@
 #pragma once
 // A named object of the scene: ordered children, its own active flag, a
 // drawing/physics layer, a transform and the components attached to it.
-// Nodes are owned by their parent (root nodes by the Scene); raw pointers
-// observe them. Destroying is deferred to the end of the frame.
+// Nodes are owned by their parent (root nodes by the Scene); a NodeHandle
+// observes one across frames, a raw pointer only within a step. Destroying
+// is deferred to the end of the frame.
 
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/NodeHandle.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +28,8 @@ public:
     Node& operator=(const Node&) = delete;
 
     Scene& GetScene() const { return scene; }
+    // A reference that reads as no object once this node is freed.
+    NodeHandle Handle() const;
 
     const std::string& Name() const { return name; }
     void SetName(std::string value) { name = std::move(value); }
@@ -178,10 +183,16 @@ private:
     Vec3 localPosition;
     Quat localRotation;
     Vec3 localScale = Vec3::One();
+    // This node's slot in its scene's node table (it fills the gap before
+    // the next member: a node is no bigger for it).
+    std::uint32_t slot = 0;
     // Set by TemplateStore on the root of each instance it builds (a nested
     // template's root too): the template, so that the instance can be built
     // again by InstantiateCopy. Empty for nodes made in code.
     std::shared_ptr<const void> templateSource;
 };
+
+inline NodeHandle::NodeHandle(const Node* node) : NodeHandle(node ? node->Handle() : NodeHandle{}) {}
+inline NodeHandle::NodeHandle(const Node& node) : NodeHandle(node.Handle()) {}
 
 } // namespace engine

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace engine {
 namespace {
@@ -16,7 +17,7 @@ void ForEachInSubtree(Node& node, F&& f)
 
 } // namespace
 
-Scene::Scene()
+Scene::Scene(World* owner) : world(owner)
 {
     // Room for the usual churn so that destroying a few objects during a
     // frame does not allocate.
@@ -46,6 +47,12 @@ Scene::~Scene()
     }
     components.clear();
     while (!roots.empty()) roots.pop_back();
+}
+
+World& Scene::GetWorld() const
+{
+    if (!world) throw std::logic_error("Scene::GetWorld(): this scene belongs to no World");
+    return *world;
 }
 
 Node& Scene::CreateNode(std::string name, Node* parent)

@@ -1,7 +1,9 @@
 #pragma once
 // The scene: owns the root nodes, runs the components' frame steps in a
 // stable order (the order they were attached) and carries out deferred
-// destruction at the end of each frame.
+// destruction at the end of each frame. It knows the World it belongs to,
+// so that a component reaches its World through its node's scene, never
+// through a global.
 
 #include "engine/scene/Node.h"
 
@@ -13,12 +15,21 @@
 
 namespace engine {
 
+class World;
+
 class Scene {
 public:
-    Scene();
+    // owner: the World the scene belongs to; null for a scene of its own
+    // (the scene graph's tests).
+    explicit Scene(World* owner = nullptr);
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
+
+    // The World this scene belongs to; throws when it belongs to none.
+    World& GetWorld() const;
+    // The same, or null.
+    World* FindWorld() const { return world; }
 
     Node& CreateNode(std::string name, Node* parent = nullptr);
     std::size_t RootCount() const { return roots.size(); }
@@ -68,6 +79,8 @@ public:
     unsigned long long StructureStamp() const { return structureStamp; }
 
     std::size_t LiveComponentCount() const;
+    // Nodes that exist now (destroyed ones until their frame ends).
+    std::size_t NodeCount() const { return nodeTable.LiveCount(); }
     std::size_t ComponentCount() const { return components.size(); }
 
 private:
@@ -84,6 +97,9 @@ private:
     void CompactRunning();
     void ForgetDestroyed();
 
+    World* world = nullptr;
+    // Declared before the nodes: it outlives every one of them.
+    NodeTable nodeTable;
     std::vector<std::unique_ptr<Node>> roots;
     // Every attached component in attach order; destroyed ones are nulled and
     // compacted at frame end, so the frame loop never allocates.

@@ -12,7 +12,7 @@ World::World(WorldDef def)
     : utc(def.utcClock ? std::move(def.utcClock) : std::make_unique<SystemUtcClock>()),
       resources(std::move(def.resourceRoot)),
       rng(def.seed),
-      scene(std::make_unique<Scene>())
+      scene(std::make_unique<Scene>(this))
 {
     if (current) throw std::logic_error("World::World(): another World is still alive");
     current = this;

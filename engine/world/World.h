@@ -49,7 +49,9 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // The current World; throws when there is none.
+    // The current World; throws when there is none. For start-up and the
+    // first use of a single instance: a component reaches its World through
+    // its scene (Component::GetWorld()), the engine never through this.
     static World& Current();
     static World* TryCurrent();
 

@@ -98,7 +98,7 @@ void BoxRewardUI::FlyPrize(const engine::Sprite* picture)
 
 void BoxRewardUI::Show(const UIArgs& args)
 {
-    const bool* finished = args.empty() ? nullptr : std::any_cast<bool>(&args[0]);
+    const bool* finished = UIArg<bool>(args, 0);
     isFinish = finished && *finished;
     // Shown after the win has moved the stage number on.
     stageWon = PlayerDate::ins ? PlayerDate::ins->RoadId() - 1 : 0;
@@ -149,7 +149,7 @@ void BoxRewardUI::Update(float dt)
     if (before < kRevealSeconds / 2 && revealTime >= kRevealSeconds / 2) {
         const engine::Sprite* picture = nullptr;
         try {
-            picture = &engine::SpriteStore::Of(engine::World::Current()).Get(kUiAtlas, PrizeIcon(prize->kind));
+            picture = &engine::SpriteStore::Of(GetWorld()).Get(kUiAtlas, PrizeIcon(prize->kind));
         } catch (const engine::ResourceError& e) {
             engine::log::Error("BoxRewardUI::Update(): {}", e.what());
         }

@@ -13,6 +13,8 @@
 #include "game/ads/VideoRewardReceiver.h"
 #include "game/ui/UIBase.h"
 
+#include "engine/scene/NodeHandle.h"
+
 #include <optional>
 
 namespace engine {
@@ -28,6 +30,7 @@ class FlyPictures;
 
 class BoxRewardUI : public UIBase, public VideoRewardReceiver {
 public:
+    static constexpr UIType screenType = UIType::BoxRewardUI;
     // GameMgr::admobIndex while the box's video plays.
     static constexpr int kBoxRewardIndex = 5;
     // Seconds the reveal lasts.
@@ -67,11 +70,11 @@ private:
     // The prize's pictures leave the box for their counter.
     void FlyPrize(const engine::Sprite* picture);
 
-    engine::Node* box = nullptr;
-    engine::Node* glow = nullptr;
+    engine::NodeHandle box;
+    engine::NodeHandle glow;
     engine::UiImage* boxImage = nullptr;
     engine::Text* desText = nullptr;
-    engine::Node* watchBtn = nullptr;
+    engine::NodeHandle watchBtn;
     const engine::Sprite* closedSprite = nullptr;
     engine::Text* coinText = nullptr;
     engine::Text* diaText = nullptr;

@@ -15,9 +15,8 @@
 namespace game {
 namespace {
 
-RewardedVideoService* Service()
+RewardedVideoService* Service(const engine::World* world)
 {
-    auto* world = engine::World::TryCurrent();
     return world ? world->FindService<RewardedVideoService>() : nullptr;
 }
 
@@ -52,7 +51,7 @@ void GetCoinsUI::WatchVideo()
         panels::Tip("No Gold Coins Can Get");
         return;
     }
-    RewardedVideoService* service = Service();
+    RewardedVideoService* service = Service(FindWorld());
     if (!service || !service->IsRewardedVideoAvailable()) {
         panels::Tip("Video ads are not available");
         return;
@@ -97,7 +96,7 @@ void GetCoinsUI::Pay(int times)
 void GetCoinsUI::StopListening()
 {
     if (rewardListener == 0) return;
-    if (RewardedVideoService* service = Service()) service->onRewardedVideoRewarded.Unsubscribe(rewardListener);
+    if (RewardedVideoService* service = Service(FindWorld())) service->onRewardedVideoRewarded.Unsubscribe(rewardListener);
     rewardListener = 0;
 }
 

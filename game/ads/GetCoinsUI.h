@@ -17,6 +17,7 @@ namespace game {
 
 class GetCoinsUI : public UIBase {
 public:
+    static constexpr UIType screenType = UIType::GetCoinsUI;
     // "goldText": the balance the panel would pay.
     engine::Text* goldText = nullptr;
 

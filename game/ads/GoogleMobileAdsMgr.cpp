@@ -18,9 +18,9 @@
 namespace game {
 namespace {
 
-engine::AdSettings Settings()
+engine::AdSettings Settings(const engine::World& world)
 {
-    if (auto* settings = engine::World::Current().FindService<engine::AdSettings>()) return *settings;
+    if (auto* settings = world.FindService<engine::AdSettings>()) return *settings;
     return {};
 }
 
@@ -35,7 +35,7 @@ void GoogleMobileAdsMgr::Awake()
     AdIdProvider::ins = this;
     // The automation's "state" reply shows what the ads are doing; the
     // sections exist before the automation does, whichever comes first.
-    auto& world = engine::World::Current();
+    auto& world = GetWorld();
     auto* sections = world.FindService<engine::StateSections>();
     if (!sections) sections = &world.SetService(std::make_unique<engine::StateSections>());
     stateSection = sections->Add("ads", [this] {
@@ -59,7 +59,7 @@ void GoogleMobileAdsMgr::Awake()
 
 void GoogleMobileAdsMgr::OnDestroy()
 {
-    if (auto* world = engine::World::TryCurrent())
+    if (auto* world = FindWorld())
         if (auto* sections = world->FindService<engine::StateSections>()) sections->Remove(stateSection);
     if (Ins == this) Ins = nullptr;
     if (AdIdProvider::ins == this) AdIdProvider::ins = nullptr;
@@ -67,7 +67,7 @@ void GoogleMobileAdsMgr::OnDestroy()
 
 engine::AdNetwork& GoogleMobileAdsMgr::Network()
 {
-    if (!network) network = &engine::World::Current().GetService<engine::AdNetwork>();
+    if (!network) network = &GetWorld().GetService<engine::AdNetwork>();
     return *network;
 }
 
@@ -75,7 +75,7 @@ void GoogleMobileAdsMgr::Init()
 {
     engine::AdNetwork& ads = Network();
     ads.SetPauseOnBackground(true);
-    ads.Initialize(Settings().appId);
+    ads.Initialize(Settings(GetWorld()).appId);
     engine::log::Info("GoogleMobileAdsMgr  init");
     RequestBanner();
     RequestInterstitial();
@@ -105,14 +105,14 @@ void GoogleMobileAdsMgr::ShowRewardedAd()
     else if (UIMgr::ins) UIMgr::ins->ShowTips("Rewarded ad is not ready yet");
 }
 
-std::string GoogleMobileAdsMgr::GetAdId() { return engine::World::Current().GetService<engine::AdvertisingIdSource>().Get(); }
+std::string GoogleMobileAdsMgr::GetAdId() { return GetWorld().GetService<engine::AdvertisingIdSource>().Get(); }
 
 void GoogleMobileAdsMgr::RequestBanner()
 {
     // Called from the old banner's own failure event too: its remaining
     // handlers are skipped once it is gone.
     if (bannerView) bannerView->Destroy();
-    bannerView = Network().CreateBanner(Settings().bannerUnitId, engine::AdSize::SmartBanner(), engine::AdPosition::Bottom);
+    bannerView = Network().CreateBanner(Settings(GetWorld()).bannerUnitId, engine::AdSize::SmartBanner(), engine::AdPosition::Bottom);
     bannerView->onAdLoaded.Subscribe([this] { HandleAdLoaded(); });
     bannerView->onAdFailedToLoad.Subscribe([this](const engine::AdError& e) { HandleAdFailedToLoad(e); });
     bannerView->onAdOpening.Subscribe([this] { HandleAdOpened(); });
@@ -124,7 +124,7 @@ void GoogleMobileAdsMgr::RequestBanner()
 void GoogleMobileAdsMgr::RequestInterstitial()
 {
     if (interstitial) interstitial->Destroy();
-    interstitial = Network().CreateInterstitial(Settings().interstitialUnitId);
+    interstitial = Network().CreateInterstitial(Settings(GetWorld()).interstitialUnitId);
     interstitial->onAdLoaded.Subscribe([this] { HandleInterstitialLoaded(); });
     interstitial->onAdFailedToLoad.Subscribe([this](const engine::AdError& e) { HandleInterstitialFailedToLoad(e); });
     interstitial->onAdOpening.Subscribe([this] { HandleInterstitialOpened(); });
@@ -135,7 +135,7 @@ void GoogleMobileAdsMgr::RequestInterstitial()
 
 void GoogleMobileAdsMgr::CreateAndLoadRewardedAd()
 {
-    rewardedAd = Network().CreateRewardedAd(Settings().rewardedUnitId);
+    rewardedAd = Network().CreateRewardedAd(Settings(GetWorld()).rewardedUnitId);
     rewardedAd->onAdLoaded.Subscribe([this] { HandleRewardedAdLoaded(); });
     rewardedAd->onAdFailedToLoad.Subscribe([this](const engine::AdError& e) { HandleRewardedAdFailedToLoad(e); });
     rewardedAd->onAdOpening.Subscribe([this] { HandleRewardedAdOpening(); });

@@ -17,6 +17,7 @@ namespace game {
 
 class OffLineUI : public UIBase, public VideoRewardReceiver {
 public:
+    static constexpr UIType screenType = UIType::OffLineUI;
     engine::Text* goldText = nullptr;
     // The gold has been paid with a bonus in this showing.
     bool isGetAward = false;

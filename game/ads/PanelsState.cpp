@@ -19,14 +19,14 @@ using Json = engine::StateSections::Json;
 template <typename T>
 T* Loaded(UIType type)
 {
-    return UIMgr::ins ? dynamic_cast<T*>(UIMgr::ins->LoadedUI(type)) : nullptr;
+    return UIMgr::ins ? UIMgr::ins->LoadedUI<T>(type) : nullptr;
 }
 
 bool IsOpen(UIType type) { return UIMgr::ins && UIMgr::ins->GetUI(type); }
 
 } // namespace
 
-Json DescribePanels()
+Json DescribePanels(const engine::World& world)
 {
     Json out;
     Json boost;
@@ -58,8 +58,7 @@ Json DescribePanels()
     coins["waitsForVideo"] = coinsPanel && coinsPanel->WaitsForVideo();
     out["freeCoins"] = coins;
 
-    auto* world = engine::World::TryCurrent();
-    auto* service = world ? world->FindService<RewardedVideoService>() : nullptr;
+    auto* service = world.FindService<RewardedVideoService>();
     out["video"] = service ? service->Describe() : Json();
     return out;
 }

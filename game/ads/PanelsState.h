@@ -5,8 +5,12 @@
 
 #include "engine/automation/StateSections.h"
 
+namespace engine {
+class World;
+}
+
 namespace game {
 
-engine::StateSections::Json DescribePanels();
+engine::StateSections::Json DescribePanels(const engine::World& world);
 
 } // namespace game

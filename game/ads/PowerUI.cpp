@@ -12,9 +12,8 @@
 namespace game {
 namespace {
 
-RewardedVideoService* Service()
+RewardedVideoService* Service(const engine::World* world)
 {
-    auto* world = engine::World::TryCurrent();
     return world ? world->FindService<RewardedVideoService>() : nullptr;
 }
 
@@ -36,7 +35,7 @@ void PowerUI::WatchVideo()
         panels::Tip("Energy is full");
         return;
     }
-    RewardedVideoService* service = Service();
+    RewardedVideoService* service = Service(FindWorld());
     if (!service || !service->IsRewardedVideoAvailable()) {
         panels::Tip("Video ads are not available");
         return;
@@ -59,7 +58,7 @@ void PowerUI::GetVideoReward()
 void PowerUI::StopListening()
 {
     if (rewardListener == 0) return;
-    if (RewardedVideoService* service = Service()) service->onRewardedVideoRewarded.Unsubscribe(rewardListener);
+    if (RewardedVideoService* service = Service(FindWorld())) service->onRewardedVideoRewarded.Unsubscribe(rewardListener);
     rewardListener = 0;
 }
 

@@ -12,6 +12,7 @@ namespace game {
 
 class PowerUI : public UIBase {
 public:
+    static constexpr UIType screenType = UIType::PowerUI;
     static constexpr int kVideoEnergy = 10;
 
     void Show(const UIArgs&) override {}

@@ -17,7 +17,7 @@ RewardedVideoService::RewardedVideoService(engine::World& w, std::unique_ptr<eng
 {
     auto* sections = world.FindService<engine::StateSections>();
     if (!sections) sections = &world.SetService(std::make_unique<engine::StateSections>());
-    stateSection = sections->Add("panels", [] { return DescribePanels(); });
+    stateSection = sections->Add("panels", [this] { return DescribePanels(world); });
 }
 
 RewardedVideoService::~RewardedVideoService()

@@ -21,6 +21,7 @@ namespace game {
 
 class TimeItemUI : public UIBase, public VideoRewardReceiver {
 public:
+    static constexpr UIType screenType = UIType::TimeItemUI;
     static constexpr int kStepPrice = 3;
 
     // One row of "proceed".

@@ -75,7 +75,7 @@ Json DescribeRace()
     }
     std::string progress;
     if (UIMgr::ins)
-        if (auto* hud = dynamic_cast<GameUI*>(UIMgr::ins->LoadedUI(UIType::GameUI)); hud && hud->roadText)
+        if (auto* hud = UIMgr::ins->LoadedUI<GameUI>(); hud && hud->roadText)
             progress = hud->roadText->GetText();
     out["progress"] = progress;
     // The stage number the player is on (as the HUD shows it) and the row

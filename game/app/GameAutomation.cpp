@@ -325,7 +325,7 @@ Json GameAutomation::State()
     out["screens"] = std::move(screens);
     std::string tip;
     if (UIMgr::ins)
-        if (auto* tips = dynamic_cast<TipsUI*>(UIMgr::ins->GetUI(UIType::TipsUI)); tips && tips->myText) tip = tips->myText->GetText();
+        if (auto* tips = UIMgr::ins->GetUI<TipsUI>(); tips && tips->myText) tip = tips->myText->GetText();
     out["tip"] = tip;
     out["timeScale"] = world.Time().TimeScale();
     out["frame"] = loop.FrameCount();

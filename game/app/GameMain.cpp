@@ -31,9 +31,9 @@ std::string Describe(const std::exception_ptr& error)
 
 // The save store could not be opened (a damaged or foreign file, a folder
 // that cannot be made or written, a full disk) or failed while it was read.
-bool IsSaveFailure(const std::exception_ptr& error)
+bool IsSaveFailure(const engine::World& world, const std::exception_ptr& error)
 {
-    if (engine::World::Current().FindService<StorageOpenFailure>()) return true;
+    if (world.FindService<StorageOpenFailure>()) return true;
     try {
         std::rethrow_exception(error);
     } catch (const engine::StorageError&) {
@@ -54,7 +54,7 @@ void GameMain::Start()
 void GameMain::OnDestroy()
 {
     life.reset();
-    if (auto* world = engine::World::TryCurrent()) world->GetScheduler().CancelAll(this);
+    if (auto* world = FindWorld()) world->GetScheduler().CancelAll(this);
 }
 
 void GameMain::AdmobInit()
@@ -85,8 +85,8 @@ void GameMain::InitDB()
         // Any error ends the start-up here, with the loading screen still up.
         if (loaded.HasError()) {
             engine::log::Error("GameMain::InitDB(): {}", Describe(loaded.Error()));
-            if (IsSaveFailure(loaded.Error()))
-                if (auto* loading = dynamic_cast<LoadingUI*>(UIMgr::ins->GetUI(UIType::LoadingUI)))
+            if (IsSaveFailure(GetWorld(), loaded.Error()))
+                if (auto* loading = UIMgr::ins->GetUI<LoadingUI>())
                     loading->ShowSaveNotOpened();
             return;
         }
@@ -114,7 +114,7 @@ void GameMain::BeginGame()
         return;
     }
     UIMgr::ins->OpenUI(UIType::LoadingUI);
-    engine::World::Current().GetScheduler().Invoke(this, "FirstIn", 0.7f, [this] { FirstIn(); });
+    GetWorld().GetScheduler().Invoke(this, "FirstIn", 0.7f, [this] { FirstIn(); });
 }
 
 void GameMain::FirstIn()

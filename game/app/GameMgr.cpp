@@ -31,7 +31,8 @@ namespace {
 constexpr std::string_view kShadowCasterPath = "Prefab/CharacterShadowCaster";
 constexpr std::string_view kShadowCasterName = "CharacterShadowCaster(Clone)";
 
-engine::TemplateStore& Templates() { return engine::World::Current().GetService<engine::TemplateStore>(); }
+// The templates of the World the node is in.
+engine::TemplateStore& Templates(const engine::Node& in) { return in.GetScene().GetWorld().GetService<engine::TemplateStore>(); }
 
 // First node with this name among the active ones of the subtree.
 engine::Node* FindActive(engine::Node& node, std::string_view name)
@@ -54,7 +55,7 @@ engine::Node* FindActiveInScene(engine::Scene& scene, std::string_view name)
 // car controller looks it up.
 engine::Node& AddEffect(const std::string& path, engine::Node& anchor, const char* name)
 {
-    engine::Node& effect = Templates().Instantiate(path, &anchor);
+    engine::Node& effect = Templates(anchor).Instantiate(path, &anchor);
     effect.SetName(name);
     return effect;
 }
@@ -94,13 +95,11 @@ void GameMgr::StartGame(const std::string& carLevel)
         track.trackRoot = roads;
         track.CreateRoad(id);
 
+        // A cached car that no longer exists is loaded again.
         engine::Node* car = nullptr;
-        if (auto it = carList.find(carLevel); it != carList.end()) {
-            car = it->second;
-            car->SetActive(true);
-        } else {
-            car = &LoadCar(carLevel);
-        }
+        if (auto it = carList.find(carLevel); it != carList.end()) car = it->second.Get();
+        if (car && !car->IsDestroyed()) car->SetActive(true);
+        else car = &LoadCar(carLevel);
         carPlayer = car;
 
         car->SetPosition(startPos);
@@ -135,7 +134,7 @@ engine::Node& GameMgr::LoadCar(const std::string& carLevel)
 {
     const std::string name = CfgMgr::Ins().GetCfg("car_attr")[carLevel]["name"].AsString();
     const std::string path = carPrePath + name;
-    engine::Node& car = Templates().Instantiate(path, roads);
+    engine::Node& car = Templates(GetNode()).Instantiate(path, roads.Get());
     car.SetName(engine::TemplateStore::WithoutCloneSuffix(car.Name()));
     try {
         if (car.ChildCount() < 4)
@@ -172,7 +171,7 @@ void GameMgr::LoadShadowProjector(engine::Node& root)
 {
     if (FindActiveInScene(root.GetScene(), kShadowCasterName)) return;
     try {
-        engine::Node& caster = Templates().Instantiate(kShadowCasterPath, &root);
+        engine::Node& caster = Templates(root).Instantiate(kShadowCasterPath, &root);
         caster.SetLocalPosition({0, 0, 0});
         caster.SetLocalRotation(engine::Quat::Identity());
     } catch (const std::exception& e) {
@@ -183,7 +182,7 @@ void GameMgr::LoadShadowProjector(engine::Node& root)
 
 void GameMgr::CloseLoading()
 {
-    if (auto* hud = dynamic_cast<GameUI*>(UIMgr::ins->GetUI(UIType::GameUI))) hud->OpenCountDown(true);
+    if (auto* hud = UIMgr::ins->GetUI<GameUI>()) hud->OpenCountDown(true);
 }
 
 void GameMgr::StarPlay()
@@ -199,7 +198,7 @@ void GameMgr::ReGame()
     if (!UIMgr::ins || !UIMgr::ins->GetUI(UIType::GameUI)) return;
     // Shown again (banner included), then counted down without clearing the progress.
     UIMgr::ins->OpenUI(UIType::GameUI);
-    if (auto* hud = dynamic_cast<GameUI*>(UIMgr::ins->GetUI(UIType::GameUI))) hud->OpenCountDown(false);
+    if (auto* hud = UIMgr::ins->GetUI<GameUI>()) hud->OpenCountDown(false);
 }
 
 void GameMgr::CloseGame()
@@ -213,7 +212,7 @@ void GameMgr::CloseGame()
     if (carPlayer) carPlayer->SetActive(false);
     // A result still on its way (the win's delayed screen) must not open
     // over the garage.
-    if (player) engine::World::Current().GetScheduler().CancelInvoke(player, "ShowResuletSucceed");
+    if (player) GetWorld().GetScheduler().CancelInvoke(player, "ShowResuletSucceed");
     if (PlayerDate::ins) PlayerDate::ins->PayWinAwardDue();
     if (UIMgr::ins) {
         // Every screen a race can leave open goes with it, whichever of them

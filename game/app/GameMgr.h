@@ -14,6 +14,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/NodeHandle.h"
 
 #include <map>
 #include <string>
@@ -33,11 +34,11 @@ public:
 
     // The track root, parent of the floors and of every loaded car, and the
     // race camera; both set in the start scene.
-    engine::Node* roads = nullptr;
-    engine::Node* playerCam = nullptr;
+    engine::NodeHandle roads;
+    engine::NodeHandle playerCam;
     // The current car and its controller.
     Player* player = nullptr;
-    engine::Node* carPlayer = nullptr;
+    engine::NodeHandle carPlayer;
     // Resource folders of the car templates and of their effects.
     std::string carPrePath = "Prefab/Cars/";
     std::string particlePrePath = "Prefab/Particle/";
@@ -48,7 +49,7 @@ public:
     engine::Vec3 startScale{0.6f, 0.6f, 0.6f};
     // Every car loaded so far, by car id; they stay, inactive under roads,
     // between races.
-    std::map<std::string, engine::Node*> carList;
+    std::map<std::string, engine::NodeHandle> carList;
 
     // Builds and opens a race for the car id, ending in the HUD's countdown.
     void StartGame(const std::string& carLevel) override;
@@ -73,6 +74,10 @@ public:
     static void ReadSettings(GameMgr& mgr, engine::ComponentEntry& entry);
 
     Player* CurrentPlayer() const override { return player; }
+    void ForgetPlayer(const Player& gone) override
+    {
+        if (player == &gone) player = nullptr;
+    }
 
     // Render layer of a racing car.
     static constexpr int carLayer = 9;

@@ -15,7 +15,7 @@ InteractiveScreen FindInteractiveScreen()
     if (!ui || !DBMgr::ins || !DBMgr::ins->isInit) return InteractiveScreen::None;
     if (ui->GetUI(UIType::LoadingUI)) return InteractiveScreen::None;
     if (ui->GetUI(UIType::MainUI)) return InteractiveScreen::Garage;
-    if (const auto* hud = dynamic_cast<const GameUI*>(ui->GetUI(UIType::GameUI)); hud && hud->guideBtn && hud->guideBtn->ActiveInHierarchy())
+    if (const auto* hud = ui->GetUI<GameUI>(); hud && hud->guideBtn && hud->guideBtn->ActiveInHierarchy())
         return InteractiveScreen::FirstRace;
     return InteractiveScreen::None;
 }

@@ -4,7 +4,7 @@
 
 namespace game {
 
-CfgMgr::CfgMgr() : CfgMgr(engine::World::Current().Resources()) {}
+CfgMgr::CfgMgr(engine::World& world) : CfgMgr(world.Resources()) {}
 
 CfgMgr::CfgMgr(const engine::ResourceStore& store) : resources(store) {}
 

@@ -12,12 +12,16 @@
 #include <string>
 #include <string_view>
 
+namespace engine {
+class World;
+}
+
 namespace game {
 
 class CfgMgr : public SingleTon<CfgMgr> {
 public:
-    // Reads from the current World's resource store.
-    CfgMgr();
+    // Reads from the World's resource store.
+    explicit CfgMgr(engine::World& world);
     explicit CfgMgr(const engine::ResourceStore& store);
 
     // The whole table: rows keyed "1", "2", ..., each an object of columns.

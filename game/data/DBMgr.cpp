@@ -81,7 +81,15 @@ std::string AdId()
 
 } // namespace
 
+DBMgr::DBMgr(engine::World& world) : data(kSnapshotName), owner(&world) {}
+
 DBMgr::DBMgr() : data(kSnapshotName) {}
+
+engine::World& DBMgr::Owner() const
+{
+    if (!owner) throw std::logic_error("DBMgr: made outside a World, it has no save store and no cloud");
+    return *owner;
+}
 
 DBMgr::~DBMgr() = default;
 
@@ -90,10 +98,10 @@ DBMgr::~DBMgr() = default;
 engine::KeyValueStore& DBMgr::Store()
 {
     if (!store) {
-        auto& world = engine::World::Current();
-        store = world.FindService<engine::KeyValueStore>();
+        const engine::World& w = Owner();
+        store = w.FindService<engine::KeyValueStore>();
         if (!store) {
-            if (const auto* failure = world.FindService<StorageOpenFailure>())
+            if (const auto* failure = w.FindService<StorageOpenFailure>())
                 throw std::runtime_error("DBMgr: the save store could not be opened: " + failure->message);
             throw std::logic_error("DBMgr: the World has no save store");
         }
@@ -103,7 +111,7 @@ engine::KeyValueStore& DBMgr::Store()
 
 engine::CloudStore& DBMgr::Cloud()
 {
-    if (!cloud) cloud = &engine::World::Current().GetService<engine::CloudStore>();
+    if (!cloud) cloud = &Owner().GetService<engine::CloudStore>();
     return *cloud;
 }
 
@@ -153,7 +161,7 @@ void DBMgr::DeleteAll()
 engine::Task<int> DBMgr::InitDB()
 {
     try {
-        auto& world = engine::World::Current();
+        auto& world = Owner();
         if (!world.FindService<engine::KeyValueStore>()) {
             if (const auto* failure = world.FindService<StorageOpenFailure>())
                 throw std::runtime_error("DBMgr::InitDB(): the save store could not be opened: " + failure->message);

@@ -46,6 +46,8 @@ public:
     // Class and fields of the cloud objects.
     static constexpr const char* cloudClass = "MyData";
 
+    explicit DBMgr(engine::World& world);
+    // Without a World: the snapshot rules alone, no store and no cloud.
     DBMgr();
     ~DBMgr();
     DBMgr(const DBMgr&) = delete;
@@ -120,6 +122,9 @@ private:
     // exactly as it was.
     bool Commit(bool startUp = true);
 
+    // The World whose services it uses; throws for a DBMgr of its own.
+    engine::World& Owner() const;
+    engine::World* owner = nullptr;
     bool writable = false;
     engine::KeyValueStore* store = nullptr;
     engine::CloudStore* cloud = nullptr;

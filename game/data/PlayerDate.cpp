@@ -59,7 +59,7 @@ PlayerDate::PlayerDate() : goldNumTimer(5) {}
 void PlayerDate::Awake()
 {
     ins = this;
-    auto& app = engine::World::Current().App();
+    auto& app = GetWorld().App();
     // Progress is written when the app goes to the background and when it
     // quits; a save that fails is logged and must not take the app down.
     const auto save = [this] {
@@ -77,7 +77,7 @@ void PlayerDate::Awake()
 
 void PlayerDate::OnDestroy()
 {
-    if (auto* world = engine::World::TryCurrent()) {
+    if (auto* world = FindWorld()) {
         world->App().RemoveListener(pauseListener);
         world->App().RemoveListener(quitListener);
     }

@@ -28,7 +28,7 @@ bool AlongZ(engine::Vec3 from, engine::Vec3 to) { return std::fabs(to.z - from.z
 
 void Autopilot::Awake() { corners.reserve(kCornerReserve); }
 
-void Autopilot::FindCorners(const std::vector<engine::Node*>& floors, std::vector<Corner>& out)
+void Autopilot::FindCorners(const std::vector<engine::NodeHandle>& floors, std::vector<Corner>& out)
 {
     out.clear();
     // The last floor is the end floor, shifted off its cell's line.

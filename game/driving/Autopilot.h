@@ -8,6 +8,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/NodeHandle.h"
 
 #include <vector>
 
@@ -32,7 +33,7 @@ public:
     // The corners of a laid track, in track order. A corner is the floor
     // where the run changes axis; the end floor (set aside from its cell) is
     // not one.
-    static void FindCorners(const std::vector<engine::Node*>& floors, std::vector<Corner>& out);
+    static void FindCorners(const std::vector<engine::NodeHandle>& floors, std::vector<Corner>& out);
     // The car, moving straight, has come up to the point where a press
     // swings it round this corner onto the next run's middle line.
     static bool IsTurnDue(const Corner& corner, const Player& car);

@@ -22,7 +22,7 @@ void CameraAdapt::Awake()
     if (!cam) throw std::logic_error("CameraAdapt::Awake(): node \"" + GetNode().Name() + "\" has no camera");
     // Without a UI system (a bare test World) the screen is the design size.
     engine::Vec2 screen{width, height};
-    if (auto* ui = engine::UiSystem::Find()) screen = ui->ScreenSize();
+    if (auto* ui = engine::UiSystem::Find(FindWorld())) screen = ui->ScreenSize();
     const float s = cam->orthographicSize;
     engine::log::Info("aa:{}", s);
     const float adapted = s * (screen.y / screen.x) / (height / width);

@@ -11,6 +11,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/NodeHandle.h"
 
 namespace engine {
 class Camera;
@@ -32,7 +33,7 @@ public:
     // kept for the life of the process.
     engine::Vec3 offset;
     // The car being followed.
-    engine::Node* player = nullptr;
+    engine::NodeHandle player;
     static inline CameraController* ins = nullptr;
     // Following.
     bool isShow = false;

@@ -2,6 +2,7 @@
 
 #include "game/data/FuncExtend.h"
 #include "game/data/PlayerDate.h"
+#include "game/driving/RaceCar.h"
 #include "game/driving/RaceHud.h"
 #include "game/track/RoadMgr2.h"
 #include "game/track/StageRows.h"
@@ -94,7 +95,7 @@ void Player::Init(const std::string& level)
         engine::Node& node = GetNode();
         oriPos = node.Position();
         oriQua = node.EulerAngles();
-        m_Trans = &node;
+        m_Trans = node;
         InitRigidBody();
         isInit = true;
     } else {
@@ -167,7 +168,7 @@ void Player::CollectNit(float num)
 RaceHud* Player::OpenHud()
 {
     if (!UIMgr::ins) return nullptr;
-    return dynamic_cast<RaceHud*>(UIMgr::ins->GetUI(UIType::GameUI));
+    return UIMgr::ins->GetUI<RaceHud>(UIType::GameUI);
 }
 
 // --- state machine -------------------------------------------------------------------
@@ -196,7 +197,9 @@ void Player::Update(float dt) { Simulate(dt); }
 
 void Player::OnDestroy()
 {
-    if (auto* world = engine::World::TryCurrent()) world->GetScheduler().CancelAll(this);
+    if (auto* world = FindWorld()) world->GetScheduler().CancelAll(this);
+    // The race controller must not keep a car controller that is gone.
+    if (RaceCar::ins) RaceCar::ins->ForgetPlayer(*this);
 }
 
 void Player::Simulate(float dt)
@@ -293,7 +296,7 @@ bool Player::NearRamp(engine::Vec3 at)
 
 std::optional<float> Player::GroundUnder(engine::Vec3 at) const
 {
-    engine::PhysicsWorld* physics = engine::PhysicsWorld::Find();
+    engine::PhysicsWorld* physics = engine::PhysicsWorld::Find(FindWorld());
     if (!physics) return std::nullopt;
     const auto hit = physics->Raycast(at + engine::Vec3{0, kGroundProbeUp, 0}, {0, -1, 0},
                                       kGroundProbeUp + kGroundProbeDown, engine::Layers::Floor);
@@ -392,8 +395,10 @@ void Player::EnterDieState()
     }
 
     engine::Node& node = GetNode();
-    if (!roadLists.empty()) {
-        const engine::Node& o = *roadLists.back();
+    // A touched floor that no longer exists leaves the start as the way back.
+    const engine::Node* last = roadLists.empty() ? nullptr : roadLists.back().Get();
+    if (last) {
+        const engine::Node& o = *last;
         const engine::Vec3 p = o.Position();
         // Back onto the middle of the floor touched last, at that floor's
         // height: floors after a ramp stand higher than the start.
@@ -464,7 +469,7 @@ void Player::StopEvent()
         }
         AudioMgr::Ins().PlayOnce("Victory");
         RoadMgr2::Ins().PlayeFireWorkParticle();
-        engine::World::Current().GetScheduler().Invoke(this, "ShowResuletSucceed", 1.2f,
+        GetWorld().GetScheduler().Invoke(this, "ShowResuletSucceed", 1.2f,
                                                         [this] { ShowResuletSucceed(); });
     }
     m_eState = CarState::Invalid;

@@ -20,6 +20,7 @@
 #include "engine/core/Math.h"
 #include "engine/physics/CollisionHandler.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/NodeHandle.h"
 
 #include <optional>
 #include <string>
@@ -66,7 +67,7 @@ public:
     float DriftRotationSpeed = 400;
     engine::RigidBody* m_RigidBody = nullptr;
     // The car's own node, from the first Init.
-    engine::Node* m_Trans = nullptr;
+    engine::NodeHandle m_Trans;
     CarState m_eState = CarState::Invalid;
     CarState m_eLastState = CarState::Invalid;
     // Direction of travel, world space.
@@ -91,7 +92,7 @@ public:
     // Car id StartPlay uses when no Init has run.
     std::string carPlayLevel = "1";
     // Distinct objects touched this race, in first-touch order.
-    std::vector<engine::Node*> roadLists;
+    std::vector<engine::NodeHandle> roadLists;
     bool isInit = false;
     // A nitro burn is running.
     bool isOpenNit = false;

@@ -15,6 +15,8 @@ public:
 
     // The controller of the car the last race placed; null before the first.
     virtual Player* CurrentPlayer() const = 0;
+    // A car controller going away: the race must not keep it.
+    virtual void ForgetPlayer(const Player& gone) = 0;
 
 protected:
     RaceCar() = default;

@@ -16,6 +16,7 @@ void TouchTool::Awake()
     m_Instance = this;
     // Hit tests seldom find more than a handful of widgets under a finger.
     raycastResults.reserve(16);
+    hits.reserve(16);
 }
 
 void TouchTool::OnDestroy()
@@ -32,7 +33,7 @@ void TouchTool::SetDelegete(Callback Click, Callback Press, Callback Release)
 
 bool TouchTool::isTouch()
 {
-    auto* ui = engine::UiSystem::Find();
+    auto* ui = engine::UiSystem::Find(FindWorld());
     if (!ui) return false;
     // The first finger is the lowest one still down.
     for (int id = 0; id < engine::UiSystem::kMaxPointers; ++id)
@@ -43,7 +44,10 @@ bool TouchTool::isTouch()
 bool TouchTool::IsPointerOverUI(engine::Vec2 screenPosition)
 {
     raycastResults.clear();
-    if (auto* ui = engine::UiSystem::Find()) ui->Raycast(screenPosition, raycastResults);
+    hits.clear();
+    if (auto* ui = engine::UiSystem::Find(FindWorld())) ui->Raycast(screenPosition, hits);
+    raycastResults.assign(hits.begin(), hits.end());
+    hits.clear();
     return !raycastResults.empty();
 }
 
@@ -60,7 +64,7 @@ void TouchTool::ExcuteOnPress() { Call(onPress); }
 void TouchTool::ExcuteOnRelease() { Call(onRelease); }
 void TouchTool::ExcuteOnClick() { Call(onClick); }
 
-void TouchTool::RecordClick() { m_fCurTime += engine::World::Current().Time().DeltaTime(); }
+void TouchTool::RecordClick() { m_fCurTime += GetWorld().Time().DeltaTime(); }
 
 void TouchTool::ClearRecordClick()
 {

@@ -10,6 +10,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/NodeHandle.h"
 
 #include <functional>
 #include <vector>
@@ -35,8 +36,8 @@ public:
     float m_fCurTime = 0;
     // Longest press, in seconds, that still counts as a click.
     float m_fClickTime = 0.3f;
-    // Reused by every UI hit test.
-    std::vector<engine::Node*> raycastResults;
+    // Reused by every UI hit test: what the last one found, top first.
+    std::vector<engine::NodeHandle> raycastResults;
 
     // The singleton, or null before its creation step.
     static TouchTool* GetInstance() { return m_Instance; }
@@ -65,6 +66,9 @@ protected:
 
 private:
     static void Call(const Callback& callback);
+
+    // The UI system's answer, read into raycastResults within the call.
+    std::vector<engine::Node*> hits;
 };
 
 } // namespace game

@@ -19,6 +19,7 @@ class LoopList;
 
 class CarChooseUI : public UIBase {
 public:
+    static constexpr UIType screenType = UIType::CarChooseUI;
     // The car level in the middle of the list.
     int id = 1;
     engine::Text* desText = nullptr;

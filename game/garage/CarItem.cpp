@@ -37,7 +37,7 @@ void AddScore(int delta)
 FlyCombineImg* MergeAnimation()
 {
     if (!UIMgr::ins) return nullptr;
-    auto* main = dynamic_cast<MainUI*>(UIMgr::ins->LoadedUI(UIType::MainUI));
+    auto* main = UIMgr::ins->LoadedUI<MainUI>();
     return main ? main->flyCombineImg : nullptr;
 }
 
@@ -177,7 +177,7 @@ void CarItem::OnEndDrag(engine::PointerEventData& data)
         ghost->SetLocalPosition({0, 0, 0});
         ghost->SetActive(false);
     }
-    engine::Node* target = data.pointerCurrentRaycast;
+    engine::Node* target = data.pointerCurrentRaycast.Get();
     if (!target || target->IsDestroyed() || GetNode().IsDestroyed()) return;
 
     // A car still waiting for the level of a merge takes it before it is

@@ -14,6 +14,7 @@
 #include "engine/core/Math.h"
 #include "engine/gui/PointerHandlers.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/NodeHandle.h"
 
 #include <string>
 
@@ -89,7 +90,7 @@ private:
     void ShowLabel(engine::Node& slot, bool show);
 
     engine::UiImage* image = nullptr;
-    engine::Node* ghost = nullptr;
+    engine::NodeHandle ghost;
     engine::UiImage* ghostImg = nullptr;
     // Seconds into the reveal pop; negative when none runs.
     float revealFor = -1;

@@ -78,7 +78,7 @@ void CarModelMgr::SetCarModel(const std::string& id)
 engine::Node& CarModelMgr::LoadCar(const std::string& carLevel)
 {
     const std::string name = CfgMgr::Ins().GetCfg("car_attr")[carLevel]["name"].AsString();
-    auto& templates = engine::World::Current().GetService<engine::TemplateStore>();
+    auto& templates = GetWorld().GetService<engine::TemplateStore>();
     engine::Node& model = templates.Instantiate(carPrePath + name, &GetNode());
     model.SetName(engine::TemplateStore::WithoutCloneSuffix(model.Name()));
     return model;

@@ -14,6 +14,7 @@
 // belongs beside the stand, not on it, or it would turn with the car.
 
 #include "engine/scene/Component.h"
+#include "engine/scene/NodeHandle.h"
 
 #include <string>
 
@@ -33,7 +34,7 @@ public:
     // Degrees per second of game time.
     float rotateSpeed = 10;
     // The model shown, a child of the stand; null before the first SetCarModel.
-    engine::Node* car = nullptr;
+    engine::NodeHandle car;
     std::string carPrePath = "Prefab/Cars/";
     // The stand turns; true from the moment it first becomes active. The race
     // controller clears it for a race and sets it again afterwards.

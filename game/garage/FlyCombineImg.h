@@ -8,6 +8,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/NodeHandle.h"
 
 namespace engine {
 class ComponentEntry;
@@ -37,7 +38,7 @@ public:
     engine::RectTransform* hitGoRec = nullptr;
     engine::UiImage* leftImg = nullptr;
     engine::UiImage* rightImg = nullptr;
-    engine::Node* hitPartilce = nullptr;
+    engine::NodeHandle hitPartilce;
 
     // Starts the animation onto the car at recPosGo, which becomes level id.
     // A merge still running is completed first: one object, but every merge

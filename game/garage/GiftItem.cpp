@@ -31,7 +31,7 @@ void GiftItem::SetId(engine::Node& slot, int carId)
     const int s = MainUI::PosNumber(slot);
     if (s >= 1 && s <= PlayerDate::posCount) PlayerDate::ins->PosCarId()[static_cast<std::size_t>(s - 1)] = "0";
 
-    engine::World& world = engine::World::Current();
+    engine::World& world = GetWorld();
     const int k = world.Rng().Range(1, 3);
     const std::string picture = std::string(Const::giftImgPath) + "icon_gift_0" + std::to_string(k);
     giftImg->SetSprite(&engine::SpriteStore::Of(world).Picture(picture));

@@ -5,6 +5,7 @@
 // and is not brought back after a restart.
 
 #include "engine/scene/Component.h"
+#include "engine/scene/NodeHandle.h"
 
 namespace engine {
 class Button;
@@ -19,7 +20,7 @@ class CarItem;
 class GiftItem : public engine::Component {
 public:
     // The slot it stands on.
-    engine::Node* posTf = nullptr;
+    engine::NodeHandle posTf;
     // Level of the car inside.
     int id = 0;
     engine::Button* giftBtn = nullptr;

@@ -83,7 +83,7 @@ void LoopList::CentreLevel(int level)
 void LoopList::intervalCB(int c)
 {
     if (!UIMgr::ins) return;
-    auto* chooser = dynamic_cast<CarChooseUI*>(UIMgr::ins->GetUI(UIType::CarChooseUI));
+    auto* chooser = UIMgr::ins->GetUI<CarChooseUI>();
     if (!chooser) return;
     // Whatever the drag did, the middle is a real level: 1 .. the last one.
     const int middle = c < 3 ? 2 : c;

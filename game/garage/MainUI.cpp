@@ -43,7 +43,7 @@ constexpr int kPulseHigh = 70;
 
 MainUI* MainUI::Opened()
 {
-    return UIMgr::ins ? dynamic_cast<MainUI*>(UIMgr::ins->GetUI(UIType::MainUI)) : nullptr;
+    return UIMgr::ins ? UIMgr::ins->GetUI<MainUI>() : nullptr;
 }
 
 engine::Text* MainUI::FindText(std::string_view name) const
@@ -117,7 +117,7 @@ void MainUI::Start()
 
 void MainUI::OnDestroy()
 {
-    if (auto* world = engine::World::TryCurrent())
+    if (auto* world = FindWorld())
         if (auto* sections = world->FindService<engine::StateSections>()) sections->Remove(stateSection);
 }
 
@@ -179,7 +179,7 @@ void MainUI::PulseStep(float dt)
 
 void MainUI::BackKeyStep()
 {
-    if (!engine::World::Current().App().BackPressed() || !UIMgr::ins) return;
+    if (!GetWorld().App().BackPressed() || !UIMgr::ins) return;
     if (newCarPanel && newCarPanel->IsOpen()) {
         newCarPanel->Close();
         return;
@@ -337,11 +337,11 @@ void MainUI::ShowFlyGold(bool b)
     if (!goldPar || !videoGoldText || !coinNumText)
         throw std::logic_error("MainUI::ShowFlyGold(): the screen has no \"coinParticle\", \"videoGoldText\" or \"coinText\"");
     if (AudioMgr* audio = AudioMgr::TryIns()) audio->PlayOnce("Coin");
-    engine::World& world = engine::World::Current();
+    engine::World& world = GetWorld();
     const auto k = static_cast<std::size_t>(world.Rng().Range(10, 20));
     auto& templates = world.GetService<engine::TemplateStore>();
     while (flyGoldList.size() < k) {
-        engine::Node& coin = templates.Instantiate(uiLoadPath + "Gold", goldPar);
+        engine::Node& coin = templates.Instantiate(uiLoadPath + "Gold", goldPar.Get());
         coin.SetName(engine::TemplateStore::WithoutCloneSuffix(coin.Name()));
         flyGoldList.push_back(&FuncExtend::AddMissingComponent<FlyGold>(coin));
     }
@@ -360,7 +360,7 @@ void MainUI::ShowFlyGold(bool b)
 
 void MainUI::AddStateSection()
 {
-    engine::World& world = engine::World::Current();
+    engine::World& world = GetWorld();
     auto* sections = world.FindService<engine::StateSections>();
     if (!sections) sections = &world.SetService(std::make_unique<engine::StateSections>());
     stateSection = sections->Add("garage", [this] {

@@ -15,6 +15,7 @@
 #include "game/ui/UIBase.h"
 
 #include "engine/core/Decimal.h"
+#include "engine/scene/NodeHandle.h"
 
 #include <array>
 #include <cstddef>
@@ -40,6 +41,7 @@ class NewCarPanel;
 
 class MainUI : public UIBase, public GarageRefresh {
 public:
+    static constexpr UIType screenType = UIType::MainUI;
     static constexpr int posCount = 12;
 
     // --- the board -----------------------------------------------------------------
@@ -74,7 +76,7 @@ public:
     engine::Text* phyText = nullptr;
     engine::Text* phyTimeText = nullptr;
     // Parent of the flying coins.
-    engine::Node* goldPar = nullptr;
+    engine::NodeHandle goldPar;
     // The picture the garage model stand's camera draws the selected car
     // into, shown between the background and the board; hidden while there
     // is none.
@@ -161,7 +163,7 @@ public:
     // --- slots ------------------------------------------------------------------------
     // The slot object "pos" + s (1 .. 12), or null.
     engine::Node* PosNode(int s) const;
-    engine::Node* CarPosPanel() const { return carPosPanel; }
+    engine::Node* CarPosPanel() const { return carPosPanel.Get(); }
     // Nothing but the level label stands on the slot (a car or gift box that
     // is being destroyed this frame no longer counts).
     static bool IsPosEmpty(const engine::Node& slot);
@@ -195,8 +197,8 @@ private:
     void RestoreBoard();
     void AddStateSection();
 
-    engine::Node* carPosPanel = nullptr;
-    std::array<engine::Node*, posCount> posNodes{};
+    engine::NodeHandle carPosPanel;
+    std::array<engine::NodeHandle, posCount> posNodes{};
     std::string scratch;
     std::size_t stateSection = 0;
     // The energy the header shows.

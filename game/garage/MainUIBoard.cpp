@@ -55,7 +55,8 @@ constexpr std::string_view kUiAtlas = "Texture/Atlas/UI";
 // The buy button and its car while the offer cannot be paid.
 constexpr engine::Color kUnaffordableTint{0.72f, 0.72f, 0.72f, 1};
 
-engine::TemplateStore& Templates() { return engine::World::Current().GetService<engine::TemplateStore>(); }
+// The templates of the World the node is in.
+engine::TemplateStore& Templates(const engine::Node& in) { return in.GetScene().GetWorld().GetService<engine::TemplateStore>(); }
 
 } // namespace
 
@@ -63,7 +64,7 @@ engine::TemplateStore& Templates() { return engine::World::Current().GetService<
 
 engine::Node* MainUI::PosNode(int s) const
 {
-    return s >= 1 && s <= posCount ? posNodes[static_cast<std::size_t>(s - 1)] : nullptr;
+    return s >= 1 && s <= posCount ? posNodes[static_cast<std::size_t>(s - 1)].Get() : nullptr;
 }
 
 int MainUI::PosNumber(const engine::Node& slot)
@@ -186,7 +187,7 @@ CarItem* MainUI::AddCar(engine::Node& slot, int id)
                           slot.Name(), id);
         return nullptr;
     }
-    engine::Node& car = Templates().Instantiate(uiLoadPath + "CarItem", &slot);
+    engine::Node& car = Templates(slot).Instantiate(uiLoadPath + "CarItem", &slot);
     car.SetName(engine::TemplateStore::WithoutCloneSuffix(car.Name()));
     CarItem& item = FuncExtend::AddMissingComponent<CarItem>(car);
     car.SetAsFirstSibling();
@@ -200,7 +201,7 @@ GiftItem* MainUI::AddGift(engine::Node& slot, int id)
         engine::log::Warn("MainUI::AddGift(): slot \"{}\" already holds a car or a gift box; no gift box put there", slot.Name());
         return nullptr;
     }
-    engine::Node& box = Templates().Instantiate(uiLoadPath + "GiftItem", &slot);
+    engine::Node& box = Templates(slot).Instantiate(uiLoadPath + "GiftItem", &slot);
     box.SetName(engine::TemplateStore::WithoutCloneSuffix(box.Name()));
     GiftItem& gift = FuncExtend::AddMissingComponent<GiftItem>(box);
     gift.SetId(slot, id);
@@ -268,7 +269,7 @@ int MainUI::GetPosPanelCarIdEx(int loweastLevel)
     else if (u <= 19) a = 4;
     else if (u > n) return loweastLevel;
     else a = 9;
-    return engine::World::Current().Rng().Range(a, std::max(1, u - a));
+    return GetWorld().Rng().Range(a, std::max(1, u - a));
 }
 
 int MainUI::GetPosPanelRandomLevelCarId()
@@ -276,7 +277,7 @@ int MainUI::GetPosPanelRandomLevelCarId()
     CollectCars();
     const int n = CarLevelCount();
     const int u = Player().UnlockCarLevel();
-    engine::Random& rng = engine::World::Current().Rng();
+    engine::Random& rng = GetWorld().Rng();
     if (carItemList.size() < 3) return GetPosPanelCarIdEx(n);
     if (u <= 4) {
         int lowest = n;
@@ -307,7 +308,7 @@ void MainUI::SetBuyOneCarPanel()
         if (buyCarBtnImg) {
             buyCarBtnSprite = buyCarBtnImg->GetSprite();
             try {
-                buyCarGreySprite = &engine::SpriteStore::Of(engine::World::Current()).Get(kUiAtlas, "btn_grey");
+                buyCarGreySprite = &engine::SpriteStore::Of(GetWorld()).Get(kUiAtlas, "btn_grey");
             } catch (const engine::ResourceError& e) {
                 // The grey tint alone still tells the player.
                 engine::log::Error("MainUI::SetBuyOneCarPanel(): {}", e.what());
@@ -384,7 +385,7 @@ void MainUI::GiftTimerStep(float dt)
     if (createCarCount > createCarTimer) {
         RandomCreateCar();
         createCarCount = 0;
-        createCarTimer = static_cast<float>(engine::World::Current().Rng().Range(45, 60));
+        createCarTimer = static_cast<float>(GetWorld().Rng().Range(45, 60));
     }
 }
 

@@ -9,6 +9,7 @@
 // "newCarLevel". The panel's own button takes the tap that closes it.
 
 #include "engine/scene/Component.h"
+#include "engine/scene/NodeHandle.h"
 
 #include <string>
 #include <string_view>
@@ -43,7 +44,7 @@ protected:
 private:
     void FindParts();
 
-    engine::Node* glow = nullptr;
+    engine::NodeHandle glow;
     engine::UiImage* carImg = nullptr;
     engine::Text* nameText = nullptr;
     engine::Text* levelText = nullptr;

@@ -9,6 +9,8 @@
 
 #include "game/driving/Autopilot.h"
 
+#include "engine/scene/NodeHandle.h"
+
 #include <vector>
 
 namespace engine {
@@ -44,9 +46,9 @@ private:
 
     void Show(const char* text);
 
-    engine::Node* root = nullptr;
-    engine::Node* handLeft = nullptr;
-    engine::Node* handRight = nullptr;
+    engine::NodeHandle root;
+    engine::NodeHandle handLeft;
+    engine::NodeHandle handRight;
     engine::Text* holdText = nullptr;
     Phase phase = Phase::Off;
     bool cornerRead = false;

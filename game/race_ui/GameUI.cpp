@@ -33,7 +33,7 @@ namespace {
 // Presses further apart than this from their release complete the turn.
 constexpr float kDriftTapSeconds = 0.5f;
 
-float GameTime() { return static_cast<float>(engine::World::Current().Time().Time()); }
+float GameTime(engine::World& world) { return static_cast<float>(world.Time().Time()); }
 
 Player* CurrentPlayer() { return RaceCar::ins ? RaceCar::ins->CurrentPlayer() : nullptr; }
 
@@ -42,7 +42,7 @@ Player* CurrentPlayer() { return RaceCar::ins ? RaceCar::ins->CurrentPlayer() : 
 // above take the input as they take the fingers.
 void ReadKeys(GameUI& hud)
 {
-    engine::World& world = engine::World::Current();
+    engine::World& world = hud.GetWorld();
     if (world.Time().TimeScale() == 0) return;
     const engine::Application& app = world.App();
     using engine::KeyCode;
@@ -191,26 +191,26 @@ void GameUI::OpenNit()
 
 void GameUI::LeftDirt()
 {
-    leftDriftTime = GameTime();
+    leftDriftTime = GameTime(GetWorld());
     if (Player* player = CurrentPlayer()) player->OnUp();
 }
 
 void GameUI::RightDrift()
 {
-    rightDriftTime = GameTime();
+    rightDriftTime = GameTime(GetWorld());
     if (Player* player = CurrentPlayer()) player->OnDown();
 }
 
 void GameUI::RightDriftUp()
 {
-    if (GameTime() - leftDriftTime > kDriftTapSeconds) return;
+    if (GameTime(GetWorld()) - leftDriftTime > kDriftTapSeconds) return;
     Player* player = CurrentPlayer();
     if (player && !player->IsMoveState()) player->OnDown();
 }
 
 void GameUI::LeftDirtUp()
 {
-    if (GameTime() - rightDriftTime > kDriftTapSeconds) return;
+    if (GameTime(GetWorld()) - rightDriftTime > kDriftTapSeconds) return;
     Player* player = CurrentPlayer();
     if (player && !player->IsMoveState()) player->OnUp();
 }
@@ -256,7 +256,7 @@ void GameUI::Update(float dt)
         }
     }
 
-    engine::World& world = engine::World::Current();
+    engine::World& world = GetWorld();
     if (world.App().BackPressed()) {
         // With the overlay up or the race over there is nothing to resume:
         // the back key asks whether to quit.

@@ -12,6 +12,8 @@
 #include "game/race_ui/SpeedLines.h"
 #include "game/ui/UIBase.h"
 
+#include "engine/scene/NodeHandle.h"
+
 #include <string_view>
 
 namespace engine {
@@ -26,6 +28,7 @@ namespace game {
 
 class GameUI : public UIBase, public RaceHud, public DriftControls {
 public:
+    static constexpr UIType screenType = UIType::GameUI;
     // "NitNum": the nitro gauge, fill 0 to 1; "NitBtn": the nitro button.
     engine::UiImage* nitNumImg = nullptr;
     engine::Button* nitBtn = nullptr;
@@ -47,7 +50,7 @@ public:
     int roadCountNum = 0;
     int roadCountNumTotal = 0;
     // "guideBtn": the first race's tutorial overlay.
-    engine::Node* guideBtn = nullptr;
+    engine::NodeHandle guideBtn;
     // Game time (scaled seconds since start) of the last press on each control.
     float leftDriftTime = 0;
     float rightDriftTime = 0;

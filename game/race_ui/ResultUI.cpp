@@ -62,9 +62,9 @@ void ResultUI::Create()
 
 void ResultUI::Show(const UIArgs& args)
 {
-    if (args.empty() || args[0].type() != typeid(bool))
-        throw std::invalid_argument("ResultUI::Show(): the first argument must be a bool (true for a win)");
-    ShowResult(std::any_cast<bool>(args[0]));
+    const bool* won = UIArg<bool>(args, 0);
+    if (!won) throw std::invalid_argument("ResultUI::Show(): the first argument must be a bool (true for a win)");
+    ShowResult(*won);
 }
 
 void ResultUI::ShowResult(bool b)
@@ -164,7 +164,7 @@ void ResultUI::NextGame()
 
 void ResultUI::Update(float)
 {
-    if (engine::World::Current().App().BackPressed()) UIMgr::ins->OpenUI(UIType::LevelUI);
+    if (GetWorld().App().BackPressed()) UIMgr::ins->OpenUI(UIType::LevelUI);
 }
 
 } // namespace game

@@ -6,6 +6,8 @@
 #include "game/ads/VideoRewardReceiver.h"
 #include "game/ui/UIBase.h"
 
+#include "engine/scene/NodeHandle.h"
+
 namespace engine {
 class Button;
 class Node;
@@ -18,6 +20,7 @@ class FlyPictures;
 
 class ResultUI : public UIBase, public VideoRewardReceiver {
 public:
+    static constexpr UIType screenType = UIType::ResultUI;
     // "coinText", "diaText": the player's gold and diamonds.
     engine::Text* goldText = nullptr;
     engine::Text* diaText = nullptr;
@@ -30,8 +33,8 @@ public:
     // "diaFly": the diamonds that fly from the award to the counter.
     FlyPictures* diaFly = nullptr;
     // "panelFail", "panelSuc".
-    engine::Node* panFailTf = nullptr;
-    engine::Node* panSucTf = nullptr;
+    engine::NodeHandle panFailTf;
+    engine::NodeHandle panSucTf;
     // The stage number read when the screen was shown.
     int nowCustomId = 0;
     // The diamond award of the last win shown.
@@ -66,8 +69,8 @@ private:
     void Faild();
     void FlyAward();
 
-    const engine::Node* awardIcon = nullptr;
-    const engine::Node* diaIcon = nullptr;
+    engine::NodeHandle awardIcon;
+    engine::NodeHandle diaIcon;
 };
 
 } // namespace game

@@ -7,6 +7,8 @@
 #include "game/ads/VideoRewardReceiver.h"
 #include "game/ui/UIBase.h"
 
+#include "engine/scene/NodeHandle.h"
+
 #include <string_view>
 
 namespace engine {
@@ -19,6 +21,7 @@ namespace game {
 
 class ReviveUI : public UIBase, public VideoRewardReceiver {
 public:
+    static constexpr UIType screenType = UIType::ReviveUI;
     // "tipText": the countdown numbers and "Over!".
     engine::Text* tipText = nullptr;
     // Next whole second to announce.
@@ -33,7 +36,7 @@ public:
     float tipsTimerCount = 0;
     bool openTips = false;
     // "CloseBtn": the decline button.
-    engine::Node* cloBtn = nullptr;
+    engine::NodeHandle cloBtn;
 
     // Starts the countdown afresh.
     void Show(const UIArgs& args) override;

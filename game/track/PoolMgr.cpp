@@ -12,18 +12,32 @@
 
 namespace game {
 
+namespace {
+
+// A pooled object that was freed, or is being destroyed, can never be handed out.
+bool Gone(const engine::NodeHandle& handle)
+{
+    const engine::Node* node = handle.Get();
+    return !node || node->IsDestroyed();
+}
+
+} // namespace
+
 bool PoolMgr::HasKey(std::string_view key) const
 {
     auto it = pool.find(key);
-    return it != pool.end() && !it->second.empty();
+    return it != pool.end() && std::any_of(it->second.begin(), it->second.end(), [](const auto& h) { return !Gone(h); });
 }
 
 engine::Node* PoolMgr::GetObj(std::string_view key)
 {
     auto it = pool.find(key);
-    if (it == pool.end() || it->second.empty()) return nullptr;
-    engine::Node* obj = it->second.front();
-    it->second.pop_front();
+    if (it == pool.end()) return nullptr;
+    PoolQueue& list = it->second;
+    while (!list.empty() && Gone(list.front())) list.pop_front();
+    if (list.empty()) return nullptr;
+    engine::Node* obj = list.front().Get();
+    list.pop_front();
     obj->SetActive(true);
     return obj;
 }
@@ -31,12 +45,12 @@ engine::Node* PoolMgr::GetObj(std::string_view key)
 void PoolMgr::PushObj(const std::string& key, engine::Node& obj)
 {
     auto it = pool.find(key);
-    if (it == pool.end()) it = pool.emplace(key, std::deque<engine::Node*>{}).first;
-    std::deque<engine::Node*>& list = it->second;
-    const bool waiting = std::find(list.begin(), list.end(), &obj) != list.end();
+    if (it == pool.end()) it = pool.emplace(key, PoolQueue{}).first;
+    PoolQueue& list = it->second;
+    const bool waiting = std::find(list.begin(), list.end(), obj.Handle()) != list.end();
     if (waiting) engine::log::Error("重复对象进入对象池");
     obj.SetActive(false);
-    if (!waiting) list.push_back(&obj);
+    if (!waiting) list.push_back(obj);
 }
 
 const engine::Sprite* PoolMgr::GetCarImgSprite(std::string_view carImgName)
@@ -45,7 +59,7 @@ const engine::Sprite* PoolMgr::GetCarImgSprite(std::string_view carImgName)
     if (it == atlas.end()) {
         const engine::SpriteAtlas* loaded = nullptr;
         try {
-            loaded = &engine::SpriteStore::Of(engine::World::Current()).Atlas(Const::carImgPath);
+            loaded = &engine::SpriteStore::Of(world).Atlas(Const::carImgPath);
         } catch (const engine::ResourceError& e) {
             throw engine::ResourceError(std::string("PoolMgr::GetCarImgSprite(): ") + e.what());
         }

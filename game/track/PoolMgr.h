@@ -6,8 +6,8 @@
 // made an object keeps it alive (floors live under the track root for good).
 
 #include "game/data/SingleTon.h"
+#include "game/track/PoolQueue.h"
 
-#include <deque>
 #include <functional>
 #include <map>
 #include <string>
@@ -16,6 +16,7 @@
 namespace engine {
 class Node;
 class SpriteAtlas;
+class World;
 struct Sprite;
 } // namespace engine
 
@@ -23,7 +24,11 @@ namespace game {
 
 class PoolMgr : public SingleTon<PoolMgr> {
 public:
-    // True when the key has at least one object waiting.
+    explicit PoolMgr(engine::World& world) : world(world) {}
+
+    // True when the key has at least one object waiting. Objects that no
+    // longer exist (freed, or being destroyed) do not count and are never
+    // handed out.
     bool HasKey(std::string_view key) const;
     // The object that has waited longest under the key, activated; nullptr
     // when none waits.
@@ -40,9 +45,12 @@ public:
     const engine::Sprite* GetCarImgSprite(std::string_view carImgName);
 
     // Waiting objects by key, each queue in the order they came back.
-    std::map<std::string, std::deque<engine::Node*>, std::less<>> pool;
+    std::map<std::string, PoolQueue, std::less<>> pool;
     // Loaded atlases by key; only "Car" is used.
     std::map<std::string, const engine::SpriteAtlas*, std::less<>> atlas;
+
+private:
+    engine::World& world;
 };
 
 } // namespace game

@@ -176,8 +176,8 @@ engine::Node& RoadMgr2::GetFloor(const std::string& floorName)
     engine::Node* floor = pool.HasKey(floorName) ? pool.GetObj(floorName) : nullptr;
     if (!floor) {
         if (!trackRoot) throw std::logic_error("RoadMgr2::GetFloor(): no track root to put \"" + floorName + "\" under");
-        auto& templates = engine::World::Current().GetService<engine::TemplateStore>();
-        floor = &templates.Instantiate(floorPrePath + floorName, trackRoot);
+        auto& templates = world.GetService<engine::TemplateStore>();
+        floor = &templates.Instantiate(floorPrePath + floorName, trackRoot.Get());
         floor->SetName(engine::TemplateStore::WithoutCloneSuffix(floor->Name()));
     }
     floorList.push_back(floor);
@@ -186,7 +186,6 @@ engine::Node& RoadMgr2::GetFloor(const std::string& floorName)
 
 void RoadMgr2::SetRandomTexture()
 {
-    engine::World& world = engine::World::Current();
     const engine::JsonNode textures = CfgMgr::Ins().GetCfg("road_texture");
     const int count = static_cast<int>(textures.Count());
     const int r = world.Rng().Range(1, count + 1);
@@ -203,14 +202,18 @@ void RoadMgr2::SetRandomTexture()
 
     // Every floor has a material of its own here, so each one gets the
     // picture; pooled floors off the track get it when they are laid again.
-    for (engine::Node* floor : floorList)
-        if (auto* surface = floor->GetComponentInChildren<engine::MeshRenderer>(true)) surface->material.texture = texture;
+    for (const engine::NodeHandle& handle : floorList)
+        if (engine::Node* floor = handle.Get())
+            if (auto* surface = floor->GetComponentInChildren<engine::MeshRenderer>(true)) surface->material.texture = texture;
 }
 
 void RoadMgr2::ClearFloor()
 {
     PoolMgr& pool = PoolMgr::Ins();
-    for (engine::Node* floor : floorList) {
+    for (const engine::NodeHandle& handle : floorList) {
+        // A floor that no longer exists has nothing to give back.
+        engine::Node* floor = handle.Get();
+        if (!floor) continue;
         // A floor's pool key is its name: the template's, without "(Clone)".
         const std::string& objectName = floor->Name();
         pool.PushObj(objectName, *floor);
@@ -238,8 +241,9 @@ std::optional<bool> RoadMgr2::LeavesRightRunning(const engine::Node& floor) cons
 
 void RoadMgr2::PlayeFireWorkParticle()
 {
-    if (floorList.empty()) return;
-    if (engine::Node* fireWork = floorList.back()->Find("FireWork")) {
+    engine::Node* end = floorList.empty() ? nullptr : floorList.back().Get();
+    if (!end) return;
+    if (engine::Node* fireWork = end->Find("FireWork")) {
         fireWork->SetActive(false);
         fireWork->SetActive(true);
     }

@@ -20,6 +20,7 @@
 // finish and direction tests key on it.
 
 #include "engine/core/Math.h"
+#include "engine/scene/NodeHandle.h"
 #include "game/data/SingleTon.h"
 
 #include <optional>
@@ -29,12 +30,15 @@
 
 namespace engine {
 class Node;
+class World;
 }
 
 namespace game {
 
 class RoadMgr2 : public SingleTon<RoadMgr2> {
 public:
+    explicit RoadMgr2(engine::World& world) : world(world) {}
+
     // Builds stage id. An id past the last row of road_new builds the row
     // that StageRow gives it. A track still standing is taken down first.
     void CreateRoad(int id);
@@ -89,17 +93,19 @@ public:
     std::string floorTexturePath = "Texture/Floor/";
     // The current track's floors in placement order: lead-in first, end
     // floor last. Observed; the nodes live under trackRoot.
-    std::vector<engine::Node*> floorList;
+    std::vector<engine::NodeHandle> floorList;
     // The ramps of the current track, in placement order (observed), and
     // where each stands (world space, as laid: the track root stays put
     // through a race), for the car's look ahead every frame.
-    std::vector<engine::Node*> ramps;
+    std::vector<engine::NodeHandle> ramps;
     std::vector<engine::Vec3> rampPositions;
     // The race controller's track root (`roads`), parent of every floor it
     // builds. Set before the first CreateRoad.
-    engine::Node* trackRoot = nullptr;
+    engine::NodeHandle trackRoot;
 
 private:
+    engine::World& world;
+
     static bool IsCorner(std::string_view name);
     static std::string CompleteName(std::string name, bool isRight);
 };

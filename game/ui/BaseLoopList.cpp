@@ -61,7 +61,7 @@ void BaseLoopList::Init(CallBackFunc func, CallBackIntervalFunc intervalFunc)
     if (!scrollRect->content)
         throw std::logic_error("BaseLoopList::Init(): the ScrollRect on " + self + " has no content");
     Node& content = scrollRect->content->GetNode();
-    Node* cell = m_CellTemplate;
+    Node* cell = m_CellTemplate.Get();
     if (!cell && content.ChildCount() > 0) cell = content.Child(0);
     if (!cell)
         throw std::logic_error("BaseLoopList::Init(): " + self + " has no cell template and its content " +
@@ -138,7 +138,7 @@ void BaseLoopList::ShowList(int num)
     if (m_IsInited) {
         keep = std::min(num, m_MaxCount);
         for (int i = keep; i < m_MaxCount; ++i)
-            SetPoolsObj(m_CellInfos[static_cast<std::size_t>(i)].obj);
+            SetPoolsObj(m_CellInfos[static_cast<std::size_t>(i)].obj.Get());
     }
 
     // A fill callback that looks at the list sees the new entries so far.
@@ -149,10 +149,11 @@ void BaseLoopList::ShowList(int num)
         if (i < keep) {
             CellInfo info = old[at];
             if (OutOfView(info)) {
-                SetPoolsObj(info.obj);
+                SetPoolsObj(info.obj.Get());
                 info.obj = nullptr;
             } else {
-                Node& cell = info.obj ? *info.obj : GetPoolsObj();
+                Node* live = info.obj.Get();
+                Node& cell = live ? *live : GetPoolsObj();
                 cell.SetLocalPosition(info.pos);
                 cell.SetName(std::to_string(i));
                 cell.SetActive(true);
@@ -200,7 +201,7 @@ void BaseLoopList::UpdateList()
 {
     if (!m_IsInited) return;
     for (const CellInfo& info : m_CellInfos)
-        if (info.obj && !OutOfView(info)) Func(*info.obj);
+        if (Node* cell = info.obj.Get(); cell && !OutOfView(info)) Func(*cell);
 }
 
 void BaseLoopList::UpdateCell(int index)
@@ -210,7 +211,7 @@ void BaseLoopList::UpdateCell(int index)
         throw std::out_of_range("BaseLoopList::UpdateCell(): index " + std::to_string(index) + " is outside 1.." +
                                 std::to_string(m_CellInfos.size()));
     const CellInfo& info = m_CellInfos[static_cast<std::size_t>(index - 1)];
-    if (info.obj && !OutOfView(info)) Func(*info.obj);
+    if (Node* cell = info.obj.Get(); cell && !OutOfView(info)) Func(*cell);
 }
 
 void BaseLoopList::ScrollRectListener(Vec2)
@@ -220,8 +221,8 @@ void BaseLoopList::ScrollRectListener(Vec2)
         // lay the list out anew.
         CellInfo& info = m_CellInfos[i];
         if (OutOfView(info)) {
-            if (info.obj) {
-                SetPoolsObj(info.obj);
+            if (Node* cell = info.obj.Get()) {
+                SetPoolsObj(cell);
                 info.obj = nullptr;
             }
         } else if (!info.obj) {
@@ -240,13 +241,14 @@ Node& BaseLoopList::GetPoolsObj()
     if (!m_Content) throw std::logic_error("BaseLoopList::GetPoolsObj(): Init has not run on " + Quoted(GetNode().Name()));
     Node* cell = nullptr;
     if (!poolsObj.empty()) {
-        cell = poolsObj.back();
+        cell = poolsObj.back().Get();
         poolsObj.pop_back();
-        // Destroyed by someone else this frame: it leaves at the frame's end.
-        if (cell->IsDestroyed()) cell = nullptr;
+        // Freed by someone else, or destroyed this frame (it leaves at the
+        // frame's end): the object no longer exists.
+        if (cell && cell->IsDestroyed()) cell = nullptr;
     }
     if (!cell) cell = &NewCell();
-    cell->SetParent(m_Content, false);
+    cell->SetParent(m_Content.Get(), false);
     cell->SetLocalScale(Vec3::One());
     cell->SetActive(true);
     return *cell;
@@ -254,8 +256,8 @@ Node& BaseLoopList::GetPoolsObj()
 
 Node& BaseLoopList::NewCell()
 {
-    auto& templates = engine::World::Current().GetService<engine::TemplateStore>();
-    Node& cell = templates.InstantiateCopy(*m_CellTemplate, m_Content);
+    auto& templates = GetWorld().GetService<engine::TemplateStore>();
+    Node& cell = templates.InstantiateCopy(*m_CellTemplate, m_Content.Get());
     // The copy is built from the template file; give it the placement Init
     // gave the cell template.
     const auto* from = m_CellTemplate->GetComponent<RectTransform>();

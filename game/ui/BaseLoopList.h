@@ -22,12 +22,14 @@
 // Cell objects are named by their 0-based index; callbacks get the index + 1.
 // The list never destroys a cell object; they move between the content
 // (active) and the pool (inactive) and go with the content. The list keeps
-// plain pointers to them, so nothing else may destroy one on its own (a
-// pooled cell destroyed during the current frame is skipped, not reused).
+// handles to them: a pooled cell that someone else destroys is skipped, not
+// reused, and a live one that goes is made again when its cell is next in
+// view.
 
 #include "engine/core/Math.h"
 #include "engine/gui/PointerHandlers.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/NodeHandle.h"
 
 #include <functional>
 #include <string>
@@ -57,7 +59,7 @@ public:
         // negative downwards.
         engine::Vec3 pos;
         // The live cell, or null while the cell is out of view.
-        engine::Node* obj = nullptr;
+        engine::NodeHandle obj;
     };
 
     // Settings.
@@ -69,10 +71,10 @@ public:
     // Snap to whole cells when a drag ends.
     bool isAlign = true;
     // Null: the content's first child, taken by Init.
-    engine::Node* m_CellTemplate = nullptr;
+    engine::NodeHandle m_CellTemplate;
 
     // State.
-    engine::Node* m_Content = nullptr;
+    engine::NodeHandle m_Content;
     engine::RectTransform* m_ContentRectTrans = nullptr;
     // The list's own rectangle: the visible area.
     engine::RectTransform* rectTrans = nullptr;
@@ -86,7 +88,7 @@ public:
     // Init has prepared the list.
     bool m_isInited = false;
     // Inactive cell objects, the last pushed on top.
-    std::vector<engine::Node*> poolsObj;
+    std::vector<engine::NodeHandle> poolsObj;
     CallBackFunc m_CallBackFunc;
     CallBackIntervalFunc m_CallBackIntervalFunc;
 

@@ -26,19 +26,20 @@ void FlyPictures::Gather()
 void FlyPictures::SetSprite(const engine::Sprite* sprite)
 {
     Gather();
-    for (engine::Node* gem : gems)
-        if (auto* image = gem->GetComponent<engine::UiImage>()) image->SetSprite(sprite);
+    for (const engine::NodeHandle& gem : gems)
+        if (engine::Node* node = gem.Get())
+            if (auto* image = node->GetComponent<engine::UiImage>()) image->SetSprite(sprite);
 }
 
 void FlyPictures::Launch(const engine::Node& from, const engine::Node& to, int n)
 {
     Gather();
-    fromNode = &from;
-    toNode = &to;
+    fromNode = from;
+    toNode = to;
     count = std::min(gems.size(), static_cast<std::size_t>(std::max(n, 0)));
     elapsed = 0;
     flying = count > 0;
-    for (engine::Node* gem : gems) gem->SetActive(false);
+    for (const engine::NodeHandle& gem : gems) gem->SetActive(false);
     GetNode().SetActive(true);
     Place();
 }
@@ -46,13 +47,13 @@ void FlyPictures::Launch(const engine::Node& from, const engine::Node& to, int n
 void FlyPictures::Stop()
 {
     flying = false;
-    for (engine::Node* gem : gems) gem->SetActive(false);
+    for (const engine::NodeHandle& gem : gems) gem->SetActive(false);
 }
 
 int FlyPictures::Shown() const
 {
     int n = 0;
-    for (const engine::Node* gem : gems) n += gem->ActiveSelf() ? 1 : 0;
+    for (const engine::NodeHandle& gem : gems) n += gem->ActiveSelf() ? 1 : 0;
     return n;
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/NodeHandle.h"
 
 #include <vector>
 
@@ -46,9 +47,9 @@ private:
     void Gather();
     void Place();
 
-    std::vector<engine::Node*> gems;
-    const engine::Node* fromNode = nullptr;
-    const engine::Node* toNode = nullptr;
+    std::vector<engine::NodeHandle> gems;
+    engine::NodeHandle fromNode;
+    engine::NodeHandle toNode;
     std::size_t count = 0;
     float elapsed = 0;
     bool flying = false;

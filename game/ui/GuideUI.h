@@ -7,6 +7,7 @@ namespace game {
 
 class GuideUI : public UIBase {
 public:
+    static constexpr UIType screenType = UIType::GuideUI;
     void Show(const UIArgs&) override {}
 
 protected:

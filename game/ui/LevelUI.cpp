@@ -12,11 +12,11 @@ void LevelUI::Create()
     AddBtnClick("btn2", [this] { KeepGame(); });
 }
 
-void LevelUI::QuitGame() { engine::World::Current().App().RequestQuit(); }
+void LevelUI::QuitGame() { GetWorld().App().RequestQuit(); }
 
 void LevelUI::Close()
 {
-    engine::World::Current().Time().SetTimeScale(1);
+    GetWorld().Time().SetTimeScale(1);
     UIBase::Close();
 }
 

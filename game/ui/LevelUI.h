@@ -8,6 +8,7 @@ namespace game {
 
 class LevelUI : public UIBase {
 public:
+    static constexpr UIType screenType = UIType::LevelUI;
     void Show(const UIArgs&) override {}
     void QuitGame();
     void KeepGame() { Close(); }

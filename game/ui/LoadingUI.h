@@ -7,6 +7,7 @@ namespace game {
 
 class LoadingUI : public UIBase {
 public:
+    static constexpr UIType screenType = UIType::LoadingUI;
     void Show(const UIArgs&) override {}
 
     // The start-up could not open the saved game and stops here: the cover

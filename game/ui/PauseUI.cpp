@@ -8,7 +8,7 @@
 namespace game {
 
 namespace {
-void ResumeTime() { engine::World::Current().Time().SetTimeScale(1); }
+void ResumeTime(engine::World& world) { world.Time().SetTimeScale(1); }
 } // namespace
 
 void PauseUI::Create()
@@ -24,20 +24,20 @@ void PauseUI::Show(const UIArgs&) { SoundSwitches::Refresh(*this); }
 
 void PauseUI::StartGame()
 {
-    ResumeTime();
+    ResumeTime(GetWorld());
     Close();
 }
 
 void PauseUI::BackHome()
 {
     if (RaceFlow::ins) RaceFlow::ins->CloseGame();
-    ResumeTime();
+    ResumeTime(GetWorld());
     Close();
 }
 
 void PauseUI::Close()
 {
-    ResumeTime();
+    ResumeTime(GetWorld());
     UIBase::Close();
 }
 

@@ -8,6 +8,7 @@ namespace game {
 
 class PauseUI : public UIBase {
 public:
+    static constexpr UIType screenType = UIType::PauseUI;
     // Shows the sound and music switches as they stand.
     void Show(const UIArgs&) override;
     void StartGame();

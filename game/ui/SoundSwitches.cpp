@@ -19,7 +19,7 @@ void ShowIcon(UIBase& screen, const char* button, bool on, const char* onSprite,
     engine::Node* icon = node ? node->Find("icon") : nullptr;
     auto* image = icon ? icon->GetComponent<engine::UiImage>() : nullptr;
     if (!image) return;
-    image->SetSprite(&engine::SpriteStore::Of(engine::World::Current()).Get(kAtlas, on ? onSprite : offSprite));
+    image->SetSprite(&engine::SpriteStore::Of(screen.GetWorld()).Get(kAtlas, on ? onSprite : offSprite));
 }
 
 } // namespace

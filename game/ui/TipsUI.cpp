@@ -16,8 +16,9 @@ void TipsUI::Create()
 
 void TipsUI::Show(const UIArgs& args)
 {
-    if (args.empty()) throw std::invalid_argument("TipsUI::Show(): no message");
-    ShowTips(std::any_cast<std::string>(args[0]));
+    const std::string* message = UIArg<std::string>(args, 0);
+    if (!message) throw std::invalid_argument("TipsUI::Show(): the first argument must be the message, a string");
+    ShowTips(*message);
 }
 
 void TipsUI::ShowTips(const std::string& tips)

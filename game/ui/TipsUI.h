@@ -15,6 +15,7 @@ namespace game {
 
 class TipsUI : public UIBase {
 public:
+    static constexpr UIType screenType = UIType::TipsUI;
     engine::Text* myText = nullptr;
     float timer = 1;
     float times = 0;

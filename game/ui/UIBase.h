@@ -10,6 +10,7 @@
 #include "engine/scene/Component.h"
 
 #include <any>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -23,8 +24,18 @@ namespace game {
 
 using UIArgs = std::vector<std::any>;
 
+// The argument at index if it is there and holds a T; null otherwise, so a
+// screen names what it expected instead of failing in a cast.
+template <typename T>
+const T* UIArg(const UIArgs& args, std::size_t index)
+{
+    return index < args.size() ? std::any_cast<T>(&args[index]) : nullptr;
+}
+
 class UIBase : public engine::Component {
 public:
+    // Every screen class also names its type as a constant, screenType, for
+    // the typed lookups of UIMgr (GetUI<MainUI>()).
     UILayer uiLayer = UILayer::Main;
     UIType uiType = UIType::MainUI;
 

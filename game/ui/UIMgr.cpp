@@ -18,10 +18,9 @@ UIBase* UIMgr::OpenUI(UIType tp, const UIArgs& args)
     // A tip answers what was tapped on the screen below it; a new screen
     // coming up takes it away rather than have it cover the new screen.
     if (tp != UIType::TipsUI && !GetUI(tp) && GetUI(UIType::TipsUI)) CloseUI(UIType::TipsUI);
-    engine::Node* go = nullptr;
-    if (auto it = uiDic.find(tp); it != uiDic.end()) {
-        go = it->second;
-    } else {
+    // A screen whose object no longer exists is loaded again.
+    engine::Node* go = Loaded(tp);
+    if (!go) {
         go = Load(tp);
         if (!go) return nullptr;
         uiDic[tp] = go;
@@ -38,8 +37,8 @@ engine::Node* UIMgr::Load(UIType tp)
     engine::Node* go = nullptr;
     try {
         if (!uiRoot) throw std::logic_error("the start scene gave no uiRoot");
-        auto& templates = engine::World::Current().GetService<engine::TemplateStore>();
-        go = &templates.Instantiate(path, uiRoot);
+        auto& templates = GetWorld().GetService<engine::TemplateStore>();
+        go = &templates.Instantiate(path, uiRoot.Get());
         go->SetName(engine::TemplateStore::WithoutCloneSuffix(go->Name()));
         if (!UIResource::ins) throw std::logic_error("UIResource is not in the start scene");
         UIBase* screen = UIResource::ins->AddComponent(*go, tp);
@@ -59,27 +58,32 @@ engine::Node* UIMgr::Load(UIType tp)
     }
 }
 
+engine::Node* UIMgr::Loaded(UIType tp) const
+{
+    auto it = uiDic.find(tp);
+    return it == uiDic.end() ? nullptr : it->second.Get();
+}
+
 void UIMgr::CloseUI(UIType tp)
 {
-    if (auto it = uiDic.find(tp); it != uiDic.end()) it->second->GetComponent<UIBase>()->Close();
+    if (UIBase* screen = LoadedUI(tp)) screen->Close();
 }
 
 void UIMgr::_CloseUI(UIType tp)
 {
-    if (auto it = uiDic.find(tp); it != uiDic.end()) it->second->SetActive(false);
+    if (engine::Node* go = Loaded(tp)) go->SetActive(false);
 }
 
 UIBase* UIMgr::GetUI(UIType tp) const
 {
-    auto it = uiDic.find(tp);
-    if (it == uiDic.end() || !it->second->ActiveSelf()) return nullptr;
-    return it->second->GetComponent<UIBase>();
+    engine::Node* go = Loaded(tp);
+    return go && go->ActiveSelf() ? go->GetComponent<UIBase>() : nullptr;
 }
 
 UIBase* UIMgr::LoadedUI(UIType tp) const
 {
-    auto it = uiDic.find(tp);
-    return it == uiDic.end() ? nullptr : it->second->GetComponent<UIBase>();
+    engine::Node* go = Loaded(tp);
+    return go ? go->GetComponent<UIBase>() : nullptr;
 }
 
 void UIMgr::Show(UIType tp)

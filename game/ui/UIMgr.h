@@ -7,6 +7,7 @@
 #include "game/ui/UIType.h"
 
 #include "engine/scene/Component.h"
+#include "engine/scene/NodeHandle.h"
 
 #include <map>
 #include <string>
@@ -22,8 +23,8 @@ public:
     static inline UIMgr* ins = nullptr;
 
     // Every screen instance lives under this node (set in the start scene).
-    engine::Node* uiRoot = nullptr;
-    std::map<UIType, engine::Node*> uiDic;
+    engine::NodeHandle uiRoot;
+    std::map<UIType, engine::NodeHandle> uiDic;
     std::string uiLoadPath = "Prefab/UI/";
 
     // Opens the screen (loading it on first use) and calls its Show. Null
@@ -42,6 +43,37 @@ public:
     // The screen of a loaded type, open or closed (for tests and automation).
     UIBase* LoadedUI(UIType tp) const;
 
+    // Typed lookups: GetUI<GameUI>() is the race HUD when it is open. With
+    // the type given, T may be any class the screen derives from
+    // (GetUI<RaceHud>(UIType::GameUI)). Null when the screen is not open, or
+    // is not a T (a test's stand-in).
+    template <typename T>
+    T* GetUI() const
+    {
+        return GetUI<T>(T::screenType);
+    }
+    template <typename T>
+    T* GetUI(UIType tp) const
+    {
+        return dynamic_cast<T*>(GetUI(tp));
+    }
+    template <typename T>
+    T* LoadedUI() const
+    {
+        return LoadedUI<T>(T::screenType);
+    }
+    template <typename T>
+    T* LoadedUI(UIType tp) const
+    {
+        return dynamic_cast<T*>(LoadedUI(tp));
+    }
+    // OpenUI, typed as GetUI<T>().
+    template <typename T>
+    T* OpenUI(const UIArgs& args = {})
+    {
+        return dynamic_cast<T*>(OpenUI(T::screenType, args));
+    }
+
 protected:
     void Awake() override { ins = this; }
     void OnDestroy() override
@@ -51,6 +83,9 @@ protected:
 
 private:
     engine::Node* Load(UIType tp);
+    // The screen object of a loaded type; null when the type was never
+    // loaded or its object no longer exists (it is then loaded anew).
+    engine::Node* Loaded(UIType tp) const;
 };
 
 } // namespace game

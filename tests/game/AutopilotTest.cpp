@@ -29,7 +29,7 @@ TEST(Autopilot, CornersAreWhereTheRunChangesAxisAndTheEndFloorIsNone)
     // down -Z, then the end floor set 5 aside (which must not read as a turn).
     const std::vector<engine::Vec3> at = {{0, 0, 22}, {0, 0, 12}, {0, 0, 2}, {-10, 0, 2}, {-20, 0, 2},
                                           {-20, 0, -8}, {-20, 2.5f, -18}, {-25, 2.5f, -28}};
-    std::vector<engine::Node*> floors;
+    std::vector<engine::NodeHandle> floors;
     for (const engine::Vec3& p : at) {
         engine::Node* n = root.CreateChild("floor");
         n->SetPosition(p);

@@ -118,7 +118,7 @@ TEST_F(BaseLoopListTest, VerticalGridPlacesCellsRowByRowAndSizesTheContent)
         EXPECT_EQ(info.obj->LocalPosition(), expected[i]);
         EXPECT_TRUE(info.obj->ActiveInHierarchy());
         EXPECT_EQ(info.obj->Parent(), &Content());
-        objects.insert(info.obj);
+        objects.insert(info.obj.Get());
     }
     EXPECT_EQ(objects.size(), 7u);
     EXPECT_EQ(list->m_CellInfos[0].obj, cellTemplate) << "the template is the first cell handed out";
@@ -219,7 +219,7 @@ TEST_F(BaseLoopListTest, ScrollingRecyclesCellsThroughThePool)
 {
     Open("HorizontalList");
     list->ShowList(32);
-    Node* first = list->m_CellInfos[0].obj;
+    Node* first = list->m_CellInfos[0].obj.Get();
     fills.clear();
 
     // Both edges touch a cell: five in view, the fifth a new copy.
@@ -234,7 +234,7 @@ TEST_F(BaseLoopListTest, ScrollingRecyclesCellsThroughThePool)
     EXPECT_EQ(LiveIndices(), (std::vector<int>{1, 2, 3, 4}));
     EXPECT_TRUE(fills.empty());
     EXPECT_FALSE(first->ActiveSelf());
-    EXPECT_EQ(list->poolsObj, (std::vector<Node*>{first}));
+    EXPECT_EQ(list->poolsObj, (std::vector<engine::NodeHandle>{first}));
     // Whatever shrank it while it waited, it comes back at full size.
     first->SetLocalScale({0.5f, 0.5f, 1});
 
@@ -256,7 +256,7 @@ TEST_F(BaseLoopListTest, ScrollingRecyclesCellsThroughThePool)
     EXPECT_EQ(FilledIndices(), (std::vector<int>{5, 6, 7, 8, 9}));
     EXPECT_EQ(ContentChildren(), 5u);
     for (int i = 4; i <= 8; ++i) {
-        Node* cell = list->m_CellInfos[static_cast<std::size_t>(i)].obj;
+        Node* cell = list->m_CellInfos[static_cast<std::size_t>(i)].obj.Get();
         ASSERT_NE(cell, nullptr) << i;
         EXPECT_EQ(cell->Name(), std::to_string(i));
         EXPECT_EQ(cell->LocalPosition(), (Vec3{200.0f * i, 0, 0}));
@@ -278,19 +278,49 @@ TEST_F(BaseLoopListTest, APooledCellDestroyedThisFrameIsNotHandedOut)
     // Cell 1's object ends up alone in the pool.
     for (float x : {-200.0f, -250.0f, -400.0f, -450.0f}) ScrollTo({x, 0});
     ASSERT_EQ(list->poolsObj.size(), 1u);
-    Node* doomed = list->poolsObj.back();
+    Node* doomed = list->poolsObj.back().Get();
     EXPECT_EQ(doomed->Name(), "1");
     world.GetScene().Destroy(*doomed);
 
     fills.clear();
     ScrollTo({-250, 0});  // cell 1 comes back
-    Node* back = list->m_CellInfos[1].obj;
+    Node* back = list->m_CellInfos[1].obj.Get();
     ASSERT_NE(back, nullptr);
     EXPECT_NE(back, doomed);
     EXPECT_FALSE(back->IsDestroyed());
     EXPECT_EQ(FilledIndices(), (std::vector<int>{2}));
     world.GetScene().EndFrame();
     EXPECT_EQ(back->Parent(), &Content());
+}
+
+TEST_F(BaseLoopListTest, CellsFreedBehindItsBackReadAsNoObjectAndAreMadeAgain)
+{
+    Open("HorizontalList");
+    list->ShowList(32);
+    // Cell 1's object ends up alone in the pool; cells 2 to 5 are live.
+    for (float x : {-200.0f, -250.0f, -400.0f, -450.0f}) ScrollTo({x, 0});
+    ASSERT_EQ(list->poolsObj.size(), 1u);
+    const engine::NodeHandle pooled = list->poolsObj.back();
+    const engine::NodeHandle live = list->m_CellInfos[3].obj;
+    ASSERT_TRUE(pooled);
+    ASSERT_TRUE(live);
+    world.GetScene().Destroy(*pooled);
+    world.GetScene().Destroy(*live);
+    world.GetScene().EndFrame();
+    EXPECT_FALSE(list->poolsObj.back()) << "the pool holds a handle, not a dangling pointer";
+    EXPECT_FALSE(list->m_CellInfos[3].obj);
+
+    // Refilling skips what is gone; scrolling back makes new objects.
+    fills.clear();
+    list->UpdateList();
+    EXPECT_EQ(FilledIndices(), (std::vector<int>{3, 5, 6}));
+    ScrollTo({-250, 0});
+    for (int i = 1; i <= 4; ++i) {
+        const engine::NodeHandle& cell = list->m_CellInfos[static_cast<std::size_t>(i)].obj;
+        ASSERT_TRUE(cell) << "cell " << i;
+        EXPECT_TRUE(cell->ActiveInHierarchy());
+        EXPECT_EQ(cell->Name(), std::to_string(i));
+    }
 }
 
 TEST_F(BaseLoopListTest, ShowingAgainKeepsOrResetsTheScrollPosition)
@@ -301,7 +331,7 @@ TEST_F(BaseLoopListTest, ShowingAgainKeepsOrResetsTheScrollPosition)
 
     // Same count: the position stays, the visible cells are filled again
     // (and shown, even one that something hid).
-    Node* hidden = list->m_CellInfos[6].obj;
+    Node* hidden = list->m_CellInfos[6].obj.Get();
     hidden->SetActive(false);
     fills.clear();
     list->ShowList(32);
@@ -324,7 +354,7 @@ TEST_F(BaseLoopListTest, ShowingAgainKeepsOrResetsTheScrollPosition)
     list->ShowList(2);
     EXPECT_EQ(LiveIndices(), (std::vector<int>{0, 1}));
     EXPECT_EQ(list->poolsObj.size(), ContentChildren() - 2);
-    for (Node* pooled : list->poolsObj) EXPECT_FALSE(pooled->ActiveSelf());
+    for (const engine::NodeHandle& pooled : list->poolsObj) EXPECT_FALSE(pooled->ActiveSelf());
     EXPECT_FLOAT_EQ(list->m_ContentRectTrans->Size().x, 600) << "never narrower than the view";
 }
 

@@ -108,7 +108,7 @@ protected:
     }
 
     // The live cell of this number (1-based), or null.
-    Node* Cell(int c) const { return List().m_CellInfos.at(static_cast<std::size_t>(c - 1)).obj; }
+    Node* Cell(int c) const { return List().m_CellInfos.at(static_cast<std::size_t>(c - 1)).obj.Get(); }
     static bool Shown(Node& cell, const char* part) { return cell.Find(part)->ActiveSelf(); }
     static const engine::Sprite* Icon(Node& cell) { return cell.Find("image")->GetComponent<engine::UiImage>()->GetSprite(); }
     static std::string Label(Node& cell) { return cell.Find("card/level")->GetComponent<engine::Text>()->GetText(); }
@@ -331,7 +331,7 @@ TEST_F(CarChooseTest, ConfirmingAReachedLevelMakesItTheRaceCar)
     // Level 5, the best level: its model replaces the old one.
     Open();
     EndDragAt(-800);
-    Node* before = stand->car;
+    Node* before = stand->car.Get();
     Click("confimBtn");
     EXPECT_EQ(player->CarModelId(), "5");
     EXPECT_EQ(stand->car->Name(), "TRUCK");
@@ -349,7 +349,7 @@ TEST_F(CarChooseTest, ALevelNotReachedOnlyGivesTheTip)
 {
     player->SetUnlockCarLevel(5);
     stand->SetCarModel("2");
-    Node* shown = stand->car;
+    Node* shown = stand->car.Get();
     Open();
     EndDragAt(-1000);  // level 6
     Click("confimBtn");

@@ -133,7 +133,7 @@ TEST_F(CarModelMgrTest, ShowsTheLevelOnTheModelLayerAsTheRaceCar)
         ASSERT_NE(mgr->car, nullptr) << c.id;
         EXPECT_EQ(mgr->car->Name(), c.model) << c.id;
         EXPECT_EQ(mgr->car->Parent(), stand) << c.id;
-        EXPECT_EQ(Models(), (std::vector<Node*>{mgr->car})) << "only the model shown stays on the stand";
+        EXPECT_EQ(Models(), (std::vector<Node*>{mgr->car.Get()})) << "only the model shown stays on the stand";
         // Every node, the inactive ones and those with a layer of their own
         // included, is drawn by the stand's camera only.
         int nodes = 0;
@@ -152,7 +152,7 @@ TEST_F(CarModelMgrTest, TheModelKeepsItsTemplatePlacementAndDoesNotFall)
 {
     mgr->isRotate = false;
     mgr->SetCarModel("2");
-    Node* truck = mgr->car;
+    Node* truck = mgr->car.Get();
     ASSERT_NE(truck, nullptr);
     // The body on the cab leaves the physics world before any step: nothing
     // falls, whatever the frames in between.
@@ -166,14 +166,14 @@ TEST_F(CarModelMgrTest, TheModelKeepsItsTemplatePlacementAndDoesNotFall)
 TEST_F(CarModelMgrTest, ANewChoiceReplacesTheModelShown)
 {
     mgr->SetCarModel("1");
-    Node* first = mgr->car;
+    Node* first = mgr->car.Get();
     Step();
     mgr->SetCarModel("3");
     EXPECT_FALSE(first->ActiveSelf()) << "hidden at once";
     EXPECT_TRUE(first->IsDestroyed());
     EXPECT_EQ(mgr->car->Name(), "Kart");
     Step();
-    EXPECT_EQ(Models(), (std::vector<Node*>{mgr->car}));
+    EXPECT_EQ(Models(), (std::vector<Node*>{mgr->car.Get()}));
     EXPECT_EQ(stand->ChildCount(), 1u) << "the old model is gone after the frame";
 
     // A level the table lacks: the old model is gone, the choice stored, and

@@ -273,7 +273,7 @@ TEST(GarageHeader, EveryButtonOpensItsScreen)
 
     // The race needs the track and its camera: without them the failure is
     // logged and the garage stays.
-    engine::Node* roads = std::exchange(g.gameMgr.roads, nullptr);
+    engine::NodeHandle roads = std::exchange(g.gameMgr.roads, engine::NodeHandle{});
     {
         engine::log::Capture log;
         g.Click("beginBtn");

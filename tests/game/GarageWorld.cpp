@@ -165,7 +165,7 @@ engine::Vec2 GarageWorld::Centre(const engine::Node& node) const
 
 void GarageWorld::Drag(engine::Vec2 from, engine::Vec2 to)
 {
-    engine::UiSystem& ui = *engine::UiSystem::Find();
+    engine::UiSystem& ui = *engine::UiSystem::Find(&world);
     ui.Layout();
     ui.PointerDown(from);
     // Past the drag threshold first, so a drop back on the start is a drag too.
@@ -176,7 +176,7 @@ void GarageWorld::Drag(engine::Vec2 from, engine::Vec2 to)
 
 void GarageWorld::Tap(engine::Vec2 at)
 {
-    engine::UiSystem& ui = *engine::UiSystem::Find();
+    engine::UiSystem& ui = *engine::UiSystem::Find(&world);
     ui.Layout();
     ui.PointerDown(at);
     ui.PointerUp(at);

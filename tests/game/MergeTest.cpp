@@ -200,7 +200,7 @@ TEST(Merge, DraggingTintsTheCarAndAGhostFollowsTheFinger)
     CarItem& car = *g.Car(1);
     auto& image = *car.GetNode().GetComponent<engine::UiImage>();
     engine::Node& ghost = *car.GetNode().Child(1);
-    engine::UiSystem& ui = *engine::UiSystem::Find();
+    engine::UiSystem& ui = *engine::UiSystem::Find(&g.world);
     const engine::Vec2 from = g.Centre(car.GetNode());
     const engine::Vec2 over{from.x + 150, from.y - 200};
 

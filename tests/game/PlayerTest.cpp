@@ -247,7 +247,7 @@ TEST_F(PlayerTest, CruisesDownAStraightCountingEachNewFloorOnce)
     // 25 units of acceleration and 1 s of cruise from z 17: at z -28, the
     // car's nose on the sixth floor.
     EXPECT_NEAR(car->Position().z, 17 - 25 - 20, 0.5f);
-    const std::vector<Node*> touched(floors.begin() + 1, floors.begin() + 6);
+    const std::vector<engine::NodeHandle> touched(floors.begin() + 1, floors.begin() + 6);
     EXPECT_EQ(player->roadLists, touched);
     EXPECT_EQ(hud.roadCountNum, 5);
 }
@@ -518,7 +518,7 @@ TEST_F(PlayerTest, AReviveDrivesOnFromTheRespawnWithTheSameProgressAndASecondFal
 
     Go();
     EXPECT_EQ(player->RoadCount, 1);
-    const std::vector<Node*> touched(floors.begin() + 1, floors.end());
+    const std::vector<engine::NodeHandle> touched(floors.begin() + 1, floors.end());
     EXPECT_EQ(player->roadLists, touched);
     ASSERT_TRUE(FramesUntil([&] { return player->m_eState == CarState::Die; }, 400));
     EXPECT_EQ(hud.roadCountNum, 3);
@@ -542,7 +542,7 @@ TEST_F(PlayerTest, TheEndFloorTurnsTheCarRoundStopsItAndWinsOnce)
     Go();
     const int stops = audio.StopAllCount();
     ASSERT_TRUE(FramesUntil([&] { return player->m_eState == CarState::Finish; }, 400));
-    EXPECT_EQ(player->roadLists, std::vector<Node*>{&end});
+    EXPECT_EQ(player->roadLists, std::vector<engine::NodeHandle>{&end});
     EXPECT_EQ(audio.StopAllCount(), stops + 1);
     EXPECT_FALSE(Effect(2, "tail") || Effect(3, "tail") || Effect(2, "danqi"));
     EXPECT_TRUE(player->m_bRotationing);

@@ -87,7 +87,7 @@ TEST(RaceFlow, StartGameSetsUpTheCarTheCameraAndTheHudAndLeavesTheGarage)
     EXPECT_TRUE(race.roads.ActiveSelf());
     EXPECT_TRUE(race.playerCam.ActiveSelf());
     ASSERT_EQ(race.gameMgr.carList.size(), 1u);
-    Node* car = race.gameMgr.carList.at("1");
+    Node* car = race.gameMgr.carList.at("1").Get();
     ASSERT_EQ(race.gameMgr.carPlayer, car);
     EXPECT_EQ(car->Name(), "TestCarA");
     EXPECT_EQ(car->Parent(), &race.roads);
@@ -177,7 +177,7 @@ TEST(RaceFlow, CarsAreLoadedOnceAndEachCarKeepsItsOwnShadow)
     RaceWorld race;
     engine::Scene& scene = race.world.GetScene();
     race.StartRaceAndGo();
-    Node* carA = race.gameMgr.carPlayer;
+    Node* carA = race.gameMgr.carPlayer.Get();
     const std::size_t roadsChildren = race.roads.ChildCount();
     race.Seconds(1);
 
@@ -196,7 +196,7 @@ TEST(RaceFlow, CarsAreLoadedOnceAndEachCarKeepsItsOwnShadow)
     race.gameMgr.CloseGame();
     race.player.SetCarModelId("2");
     race.StartRace();
-    Node* carB = race.gameMgr.carPlayer;
+    Node* carB = race.gameMgr.carPlayer.Get();
     ASSERT_NE(carB, carA);
     EXPECT_EQ(carB->Name(), "TestCarB");
     EXPECT_EQ(race.gameMgr.carList.size(), 2u);
@@ -348,7 +348,7 @@ TEST(RaceEndToEnd, AFallPastHalfwayOffersOneReviveAndTheSecondFallEndsTheRace)
     ASSERT_TRUE(race.RunUntil([&] { return race.IsOpen(UIType::ReviveUI); }, 15)) << "no revive offer";
     EXPECT_FALSE(race.gameMgr.isPlay);
     EXPECT_EQ(Progress(race), "67%"); // four of six counted floors
-    const std::vector<Node*> touched = race.gameMgr.player->roadLists;
+    const std::vector<engine::NodeHandle> touched = race.gameMgr.player->roadLists;
     ASSERT_FALSE(touched.empty());
     EXPECT_EQ(touched.back()->Name(), "road_turn_R");
 
@@ -409,8 +409,8 @@ TEST(RaceEndToEnd, TheShippedFirstStageCanBeDrivenToTheWin)
     race.StartRaceAndGo();
     game::Player& car = *race.gameMgr.player;
     std::vector<Node*> corners;
-    for (Node* floor : game::RoadMgr2::Ins().floorList)
-        if (floor->Name().find("turn") != std::string::npos) corners.push_back(floor);
+    for (const engine::NodeHandle& floor : game::RoadMgr2::Ins().floorList)
+        if (floor->Name().find("turn") != std::string::npos) corners.push_back(floor.Get());
     ASSERT_FALSE(corners.empty());
 
     std::size_t next = 0;
@@ -577,7 +577,7 @@ TEST(RaceEndToEnd, ARespawnOnEveryKindOfFloorFacesTheWayTheTrackRunsOn)
     RaceWorld race(RaceWorldDef{.resourceRoot = DG_RES_DIR, .roadId = 80});
     race.StartRaceAndGo();
     game::Player& car = *race.gameMgr.player;
-    const std::vector<Node*> floors = game::RoadMgr2::Ins().floorList;
+    const std::vector<engine::NodeHandle> floors = game::RoadMgr2::Ins().floorList;
     std::set<std::string> kinds;
     bool right = true;
     race.gameMgr.isPlay = false;
@@ -619,9 +619,9 @@ TEST(RaceEndToEnd, CarsClimbARampNoseUpAndNeverSinkIntoIt)
         RaceWorld race(RaceWorldDef{.resourceRoot = DG_RES_DIR, .roadId = 11, .carModelId = carId});
         race.StartRaceAndGo();
         const Node* ramp = nullptr;
-        for (Node* floor : game::RoadMgr2::Ins().floorList)
+        for (const engine::NodeHandle& floor : game::RoadMgr2::Ins().floorList)
             if (floor->Name() == "road_1_up_R") {
-                ramp = floor;
+                ramp = floor.Get();
                 break;
             }
         ASSERT_NE(ramp, nullptr);
@@ -676,7 +676,7 @@ TEST(RaceFlow, StageEightyOneRacesRowSixtyOneUnderItsOwnNumber)
         race.StartRace();
         stageText = race.TextOf(UIType::GameUI, "stageText");
         std::vector<std::string> out;
-        for (const Node* floor : game::RoadMgr2::Ins().floorList) out.push_back(floor->Name());
+        for (const engine::NodeHandle& floor : game::RoadMgr2::Ins().floorList) out.push_back(floor->Name());
         return out;
     };
     std::string shown61, shown81;

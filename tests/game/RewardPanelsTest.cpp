@@ -50,7 +50,7 @@ public:
         game::CfgMgr::Ins().cfgPath = "PanelFixtures/Cfg/";
         game.uiMgr.uiLoadPath = "PanelFixtures/Prefab/UI/";
         // The real offline panel instead of the fixture's stand-in.
-        engine::Node* standIn = game.uiMgr.uiDic.at(UIType::OffLineUI);
+        engine::Node* standIn = game.uiMgr.uiDic.at(UIType::OffLineUI).Get();
         game.uiMgr.uiDic.erase(UIType::OffLineUI);
         game.world.GetScene().Destroy(*standIn);
         result = &Prepared(UIType::ResultUI, game::UILayer::Result);

@@ -84,7 +84,7 @@ void PrintTo(const Laid& l, std::ostream* os) { *os << l.name << " (" << l.at.x 
 std::vector<Laid> Track()
 {
     std::vector<Laid> out;
-    for (const engine::Node* floor : RoadMgr2::Ins().floorList) out.push_back({floor->Name(), floor->Position()});
+    for (const engine::NodeHandle& floor : RoadMgr2::Ins().floorList) out.push_back({floor->Name(), floor->Position()});
     return out;
 }
 
@@ -156,7 +156,7 @@ TEST(RoadMgr2, LaysEachStageCellByCell)
         EXPECT_EQ(road.floorY, c.cursor.y);
         EXPECT_EQ(road.floorZ, c.cursor.z);
         EXPECT_EQ(road.GetFloorNumTotal(), static_cast<int>(c.floors.size()) - 1);
-        for (const engine::Node* floor : road.floorList) {
+        for (const engine::NodeHandle& floor : road.floorList) {
             EXPECT_EQ(floor->Layer(), 11) << floor->Name();
             EXPECT_EQ(floor->Parent(), &w.roads) << floor->Name();
             EXPECT_TRUE(floor->ActiveInHierarchy()) << floor->Name();
@@ -188,14 +188,14 @@ TEST(RoadMgr2, TeardownPoolsEveryFloorAndTheNextTrackReusesThem)
     PoolMgr& pool = PoolMgr::Ins();
 
     road.CreateRoad(5);
-    const std::vector<engine::Node*> first = road.floorList;
+    const std::vector<engine::NodeHandle> first = road.floorList;
     const std::vector<Laid> layout = Track();
     const std::size_t nodes = NodesBelow(w.roads);
 
     road.ClearFloor();
     EXPECT_TRUE(road.floorList.empty());
     std::map<std::string, std::size_t> pooled;
-    for (engine::Node* floor : first) {
+    for (const engine::NodeHandle& floor : first) {
         EXPECT_FALSE(floor->ActiveSelf()) << floor->Name();
         EXPECT_EQ(floor->Parent(), &w.roads) << floor->Name();
         ++pooled[floor->Name()];
@@ -206,9 +206,13 @@ TEST(RoadMgr2, TeardownPoolsEveryFloorAndTheNextTrackReusesThem)
     // nothing new is built, and the second build hands out the same objects.
     road.CreateRoad(5);
     EXPECT_EQ(Track(), layout);
-    EXPECT_EQ(std::set<engine::Node*>(road.floorList.begin(), road.floorList.end()),
-              std::set<engine::Node*>(first.begin(), first.end()));
-    for (const engine::Node* floor : road.floorList) EXPECT_TRUE(floor->ActiveSelf()) << floor->Name();
+    const auto nodesOf = [](const std::vector<engine::NodeHandle>& list) {
+        std::set<const engine::Node*> out;
+        for (const engine::NodeHandle& h : list) out.insert(h.Get());
+        return out;
+    };
+    EXPECT_EQ(nodesOf(road.floorList), nodesOf(first));
+    for (const engine::NodeHandle& floor : road.floorList) EXPECT_TRUE(floor->ActiveSelf()) << floor->Name();
     road.ClearFloor();
     road.CreateRoad(2);
     EXPECT_EQ(NodesBelow(w.roads), nodes);
@@ -244,7 +248,7 @@ TEST(RoadMgr2, OneTextureDrawnUniformlyPerTrackCoversEveryFloor)
         ASSERT_NE(images, nullptr);
         const std::string path = "Texture/Floor/" + names[r - 1];
         const engine::Image* expected = &images->Get(path);
-        for (const engine::Node* floor : road.floorList) EXPECT_EQ(Surface(*floor).material.texture, expected) << floor->Name();
+        for (const engine::NodeHandle& floor : road.floorList) EXPECT_EQ(Surface(*floor).material.texture, expected) << floor->Name();
         // A texture that does not load is drawn as the checkerboard, and the
         // first track that asks for it says so.
         if (r == 4) {
@@ -356,7 +360,7 @@ TEST(RoadMgr2, EveryShippedStageIsOneUnbrokenNonCrossingChain)
         endCell.y = height;
         take(endCell);
         EXPECT_EQ(end.at, endCell + (right ? engine::Vec3{5, 0, 0} : engine::Vec3{0, 0, 5}));
-        for (const engine::Node* floor : road.floorList) EXPECT_EQ(floor->Layer(), engine::Layers::Floor) << floor->Name();
+        for (const engine::NodeHandle& floor : road.floorList) EXPECT_EQ(floor->Layer(), engine::Layers::Floor) << floor->Name();
         road.ClearFloor();
     }
 }

@@ -18,6 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <any>
+#include <stdexcept>
+#include <string>
+
 using namespace game;
 
 namespace {
@@ -186,4 +190,42 @@ TEST_F(Screens, CloseBtnIsBoundByExactNameOnly)
     EXPECT_EQ(UIBase::FindTf(pause->GetNode(), "closeBtn")->GetComponent<engine::Button>()->onClick.ListenerCount(), 1u);
     EXPECT_EQ(UIBase::FindTf(pause->GetNode(), "CloseBtn")->GetComponent<engine::Button>()->onClick.ListenerCount(), 0u);
     EXPECT_EQ(UIBase::FindTf(pause->GetNode(), "PauseUI"), nullptr);
+}
+
+// The typed lookups give the screen as its own class while it is open, and
+// nothing for a closed screen or a class the screen is not; a screen handed
+// an argument it cannot use says which one it wanted.
+TEST_F(Screens, TypedLookupsAndArgumentsNameWhatTheyExpect)
+{
+    EXPECT_EQ(mgr->GetUI<TipsUI>(), nullptr);
+    EXPECT_EQ(mgr->LoadedUI<TipsUI>(), nullptr);
+    mgr->ShowTips("hello");
+    TipsUI* tips = mgr->GetUI<TipsUI>();
+    ASSERT_NE(tips, nullptr);
+    EXPECT_EQ(static_cast<UIBase*>(tips), mgr->GetUI(UIType::TipsUI));
+    EXPECT_EQ(mgr->GetUI<PauseUI>(UIType::TipsUI), nullptr) << "the tips screen is no pause menu";
+
+    for (const UIArgs& args : {UIArgs{}, UIArgs{std::any(7)}, UIArgs{std::any("a C string")}}) {
+        try {
+            mgr->OpenUI(UIType::TipsUI, args);
+            ADD_FAILURE() << "a tip without a string message opened";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("TipsUI::Show(): the first argument must be the message"), std::string::npos)
+                << e.what();
+        }
+    }
+    EXPECT_EQ(tips->myText->GetText(), "hello") << "a refused argument changes nothing";
+
+    const UIArgs args{std::any(true), std::any(std::string("x"))};
+    EXPECT_EQ(*UIArg<bool>(args, 0), true);
+    EXPECT_EQ(UIArg<int>(args, 0), nullptr);
+    EXPECT_EQ(*UIArg<std::string>(args, 1), "x");
+    EXPECT_EQ(UIArg<bool>(args, 2), nullptr);
+
+    tips->Close();
+    EXPECT_EQ(mgr->GetUI<TipsUI>(), nullptr);
+    EXPECT_EQ(mgr->LoadedUI<TipsUI>(), tips);
+    PauseUI* pause = mgr->OpenUI<PauseUI>();
+    ASSERT_NE(pause, nullptr);
+    EXPECT_EQ(mgr->GetUI<PauseUI>(), pause);
 }

@@ -137,7 +137,7 @@ RaceOutcome LevelCheck::Race(int stage, const std::string& carId)
     const auto wallStart = std::chrono::steady_clock::now();
     StartRace(stage, carId);
 
-    auto* hud = dynamic_cast<game::GameUI*>(game::UIMgr::ins->GetUI(game::UIType::GameUI));
+    auto* hud = game::UIMgr::ins->GetUI<game::GameUI>();
     if (!hud) throw std::runtime_error("LevelCheck::Race(): no race HUD");
     RaceOutcome out;
     out.floorsTotal = hud->roadCountNumTotal;
@@ -232,7 +232,7 @@ PressWindow LevelCheck::MeasurePressWindow(int stage, const std::string& carId)
         StartRace(stage, carId);
         for (int i = 0; i < press; ++i) Step();
         game::Player& car = *mgr.player;
-        auto* hud = dynamic_cast<game::GameUI*>(game::UIMgr::ins->GetUI(game::UIType::GameUI));
+        auto* hud = game::UIMgr::ins->GetUI<game::GameUI>();
         pressedAt[static_cast<std::size_t>(press - first)] = before(car.GetNode().Position());
         if (std::getenv("DG_PRESS_DEBUG"))
             std::fprintf(stderr, "pressing at %.2f in state %d y %.4f pitch %.4f RoadCount %d\n", pressedAt[static_cast<std::size_t>(press - first)],

@@ -19,6 +19,7 @@
 #include "engine/gui/UiSystem.h"
 #include "engine/platform/AdvertisingId.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 
 #include <chrono>
 #include <thread>
@@ -37,9 +38,10 @@ engine::Vec2 Centre(const engine::Node& node)
     return {(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
 }
 
-engine::UiSystem& Ui()
+// The UI system of the World the node is in.
+engine::UiSystem& Ui(const engine::Node& node)
 {
-    engine::UiSystem* ui = engine::UiSystem::Find();
+    engine::UiSystem* ui = engine::UiSystem::Find(node.GetScene().FindWorld());
     if (!ui) throw SoakFailure("SoakGame: the World has no UI system");
     // Widgets placed this frame get their rectangles before the finger lands.
     ui->Layout();
@@ -133,7 +135,7 @@ std::string SoakGame::OpenScreens() const
 void SoakGame::Tap(const engine::Node& node)
 {
     const engine::Vec2 at = Centre(node);
-    engine::UiSystem& ui = Ui();
+    engine::UiSystem& ui = Ui(node);
     ui.PointerDown(at);
     ui.PointerUp(at);
 }
@@ -142,7 +144,7 @@ void SoakGame::Drag(const engine::Node& from, const engine::Node& to)
 {
     const engine::Vec2 start = Centre(from);
     const engine::Vec2 end = Centre(to);
-    engine::UiSystem& ui = Ui();
+    engine::UiSystem& ui = Ui(from);
     ui.PointerDown(start);
     ui.PointerMove({start.x + 30, start.y + 30});
     ui.PointerMove(end);
@@ -165,7 +167,7 @@ std::string SoakGame::UnderFinger(game::UIType screen, std::string_view name)
     game::UIBase* ui = Screen(screen);
     engine::Node* node = ui ? game::UIBase::FindTf(ui->GetNode(), name) : nullptr;
     if (!node) return "nothing (no such node)";
-    engine::Node* hit = Ui().RaycastTop(Centre(*node));
+    engine::Node* hit = Ui(*node).RaycastTop(Centre(*node));
     if (!hit) return "nothing";
     std::string path = hit->Name();
     for (const engine::Node* up = hit->Parent(); up; up = up->Parent()) path = up->Name() + "/" + path;

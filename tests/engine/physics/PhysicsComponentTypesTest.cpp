@@ -83,7 +83,7 @@ TEST_F(PhysicsTemplates, BuildTheCarAFloorAndARamp)
     Node& ramp = store.Instantiate("Prefab/road_1_up_R");
     EXPECT_EQ(ramp.GetComponent<ConvexCollider>()->Points().size(), 8u);
     EXPECT_TRUE(ramp.GetComponent<BoxCollider>()->IsTrigger());
-    EXPECT_EQ(PhysicsWorld::Find()->BodyCount(), 3u);
+    EXPECT_EQ(PhysicsWorld::Find(&world)->BodyCount(), 3u);
 }
 
 TEST_F(PhysicsTemplates, BrokenEntriesNameTheProperty)
