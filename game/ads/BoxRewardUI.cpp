@@ -56,7 +56,7 @@ void BoxRewardUI::Create()
     if (boxImage) closedSprite = boxImage->GetSprite();
     if (engine::Node* line = FindTf(GetNode(), "desText")) desText = line->GetComponent<engine::Text>();
     // The counters and the flight are the template's to have or not.
-    auto counter = [this](const char* boxName, const char* textName, engine::Text*& text, engine::Node*& icon) {
+    auto counter = [this](const char* boxName, const char* textName, engine::Text*& text, engine::NodeHandle& icon) {
         engine::Node* counterBox = FindTf(GetNode(), boxName);
         if (!counterBox) return;
         icon = FindTf(*counterBox, "icon");
@@ -80,9 +80,9 @@ void BoxRewardUI::ShowCounters()
 engine::Node* BoxRewardUI::CounterIcon(BoxPrize::Kind kind) const
 {
     switch (kind) {
-    case BoxPrize::Kind::Gold: return coinIcon;
-    case BoxPrize::Kind::Diamonds: return diaIcon;
-    case BoxPrize::Kind::Energy: return energyIcon;
+    case BoxPrize::Kind::Gold: return coinIcon.Get();
+    case BoxPrize::Kind::Diamonds: return diaIcon.Get();
+    case BoxPrize::Kind::Energy: return energyIcon.Get();
     }
     return nullptr;
 }

@@ -79,9 +79,9 @@ private:
     engine::Text* coinText = nullptr;
     engine::Text* diaText = nullptr;
     engine::Text* energyText = nullptr;
-    engine::Node* coinIcon = nullptr;
-    engine::Node* diaIcon = nullptr;
-    engine::Node* energyIcon = nullptr;
+    engine::NodeHandle coinIcon;
+    engine::NodeHandle diaIcon;
+    engine::NodeHandle energyIcon;
     // Seconds into the reveal; negative when none is playing.
     float revealTime = -1;
 };

@@ -7,6 +7,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/NodeHandle.h"
 
 namespace engine {
 class ComponentEntry;
@@ -28,7 +29,7 @@ protected:
     void Update(float dt) override;
 
 private:
-    engine::Node* blob = nullptr;
+    engine::NodeHandle blob;
     // The blob's world rotation as last set, so a car that keeps its
     // rotation costs no transform write.
     engine::Quat blobRotation = engine::Quat::Identity();

@@ -8,6 +8,8 @@
 // template gives the button no disabled tint of its own, so that this is
 // the one look it has).
 
+#include "engine/scene/NodeHandle.h"
+
 namespace engine {
 class Node;
 class Text;
@@ -35,11 +37,11 @@ private:
     void Enter(Look next);
     void ShowPercent(int percent);
 
-    engine::Node* button = nullptr;
+    engine::NodeHandle button;
     engine::UiImage* face = nullptr;
     engine::UiImage* icon = nullptr;
     engine::Text* label = nullptr;
-    engine::Node* glow = nullptr;
+    engine::NodeHandle glow;
     engine::UiImage* glowImage = nullptr;
     float glowAlpha = 1;
     Look look = Look::Full;

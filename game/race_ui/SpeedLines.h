@@ -8,6 +8,8 @@
 
 #include <vector>
 
+#include "engine/scene/NodeHandle.h"
+
 namespace engine {
 class Node;
 class RectTransform;
@@ -38,7 +40,7 @@ public:
 
 private:
     struct Streak {
-        engine::Node* node = nullptr;
+        engine::NodeHandle node;
         engine::UiImage* image = nullptr;
         // Direction from the middle, radians, and where in its rush it starts.
         float angle = 0;
@@ -48,7 +50,7 @@ private:
 
     void Place();
 
-    engine::Node* root = nullptr;
+    engine::NodeHandle root;
     engine::RectTransform* rootRect = nullptr;
     std::vector<Streak> streaks;
     float strength = 0;
