@@ -67,6 +67,13 @@ public:
     // this stayed the same.
     unsigned long long StructureStamp() const { return structureStamp; }
 
+    // The live components of one family (see Component::Family), in attach
+    // order, kept up to date as they are enabled and disabled: a module walks
+    // its own kind of component without visiting the whole tree. Family 0
+    // (every untagged component) has no group and reads as empty.
+    static constexpr unsigned char kGroupedFamilies = 4;
+    const std::vector<Component*>& Group(unsigned char family) const;
+
     std::size_t LiveComponentCount() const;
     std::size_t ComponentCount() const { return components.size(); }
 
@@ -83,6 +90,8 @@ private:
     void MergeJoining();
     void CompactRunning();
     void ForgetDestroyed();
+    void JoinGroup(Component& component);
+    void LeaveGroup(Component& component);
 
     std::vector<std::unique_ptr<Node>> roots;
     // Every attached component in attach order; destroyed ones are nulled and
@@ -102,6 +111,7 @@ private:
     // Something in running may have to leave it (switched off, destroyed,
     // found to have no Update).
     bool runningStale = false;
+    std::vector<Component*> groups[kGroupedFamilies];
     std::vector<Component*> pendingAwake;
     std::vector<Node*> changeLog;
     std::vector<Node*> pendingNodeDestroy;
