@@ -26,6 +26,9 @@ using Box = GlRetainedUi::Box;
 Box PixelBox(const Vec2 (&corners)[4], const UiRect& clip, float alpha, int width, int height)
 {
     if (alpha <= 0) return {};
+    // A corner that is not a number could be anywhere: the whole drawable.
+    for (const Vec2& c : corners)
+        if (!std::isfinite(c.x) || !std::isfinite(c.y)) return {0, 0, width, height};
     float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
     for (const Vec2& c : corners) {
         x0 = std::min(x0, c.x);
@@ -38,7 +41,7 @@ Box PixelBox(const Vec2 (&corners)[4], const UiRect& clip, float alpha, int widt
     auto clampY = [height](float v) { return std::clamp(v, 0.0f, static_cast<float>(height)); };
     Box b{static_cast<int>(std::floor(clampX(x0))), static_cast<int>(std::floor(clampY(y0))), static_cast<int>(std::ceil(clampX(x1))),
           static_cast<int>(std::ceil(clampY(y1)))};
-    if (clip.w > 0) {
+    if (clip.w > 0 && std::isfinite(clip.x) && std::isfinite(clip.y) && std::isfinite(clip.w) && std::isfinite(clip.h)) {
         b.x0 = std::max(b.x0, static_cast<int>(std::floor(clampX(clip.x))));
         b.y0 = std::max(b.y0, static_cast<int>(std::floor(clampY(clip.y))));
         b.x1 = std::min(b.x1, static_cast<int>(std::ceil(clampX(clip.x + clip.w))));
