@@ -5,11 +5,18 @@
 //   xvfb-run -a -s "-screen 0 1080x2340x24" drift-garage-render-bench [--cores N] [--frames N] [--shots DIR]
 //
 // --cores N   pin the process to N CPUs and give llvmpipe N threads (default: all)
-// --frames N  frames measured per entry after the warm-up (default 600)
+//             (run the X server on the same CPUs: tools/run-benches does)
+// --frames N  garage frames measured per entry after the warm-up (default
+//             600); a race entry measures a whole race, or at most N frames
+//             of it when N is given
 // --shots DIR write a picture of each entry's first measured frame there
 //
-// Each entry runs a fixed number of frames, one iteration each, and reports
-// the median and the 99th percentile of the frame times (median_ms, p99_ms),
+// A garage entry runs a fixed number of frames, one iteration each; a race
+// entry is one iteration: a whole race on the longest stage from "Go!" to
+// the finish, every frame timed (frames, race_s). Each reports the median and
+// the 99th percentile of the frame times (median_ms, p99_ms), the share of
+// the drawable the UI drew again (ui_redrawn: a kept frame redraws only what
+// changed),
 // the CPU time of the whole process per frame (cpu_ms: every rasteriser
 // thread included, so it shows the work itself however busy the machine is)
 // and the CPUs it ran on (cores).
@@ -50,6 +57,7 @@ struct Size {
 struct Options {
     int cores = 0;
     int frames = 600;
+    bool framesGiven = false;
     std::filesystem::path shots;
     // The library's own flags this program needs to know of too.
     std::string format = "console";
@@ -100,26 +108,42 @@ void RenderedFrame(benchmark::State& state, Screen screen, Size size)
                                           std::to_string(size.height) + ".png"));
     }
 
-    std::vector<double> wallMs, cpuMs;
-    wallMs.reserve(static_cast<std::size_t>(state.max_iterations));
-    cpuMs.reserve(static_cast<std::size_t>(state.max_iterations));
-    int restarts = 0;
-    for (auto _ : state) {
-        // Starting a race again (its countdown included) or starting the
-        // effects again is not part of the frame measured.
-        if (screen == Screen::Race && !game->RaceLive()) {
-            game->EndRace();
-            game->StartRace();
-            ++restarts;
-        }
-        if (screen == Screen::Garage) game->KeepGarageBusy();
+    std::vector<double> wallMs, cpuMs, redrawn;
+    const std::size_t reserve = screen == Screen::Race ? 16'384 : static_cast<std::size_t>(options.frames);
+    wallMs.reserve(reserve);
+    cpuMs.reserve(reserve);
+    redrawn.reserve(reserve);
+    const double pixels = static_cast<double>(size.width) * size.height;
+    auto timedFrame = [&] {
         const double cpu0 = ProcessCpuMs();
         const auto t0 = std::chrono::steady_clock::now();
         game->Frame();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         cpuMs.push_back(ProcessCpuMs() - cpu0);
-        state.SetIterationTime(seconds);
         wallMs.push_back(seconds * 1000);
+        redrawn.push_back(static_cast<double>(game->Stats().uiRedrawnPixels) / pixels);
+        return seconds;
+    };
+    if (screen == Screen::Race) {
+        // The warm-up race is left; the measured one starts again, its
+        // countdown not measured, and runs to the finish.
+        game->EndRace();
+        game->StartRace();
+        const std::size_t cap = options.framesGiven ? static_cast<std::size_t>(options.frames) : SIZE_MAX;
+        for (auto _ : state) {
+            double seconds = 0;
+            while (game->RaceLive() && wallMs.size() < cap) seconds += timedFrame();
+            state.SetIterationTime(seconds);
+        }
+    } else {
+        for (auto _ : state) {
+            game->KeepGarageBusy();
+            state.SetIterationTime(timedFrame());
+        }
+    }
+    if (wallMs.empty()) {
+        state.SkipWithError("the race ended before a frame was measured");
+        return;
     }
 
     const engine::RenderStats& stats = game->Stats();
@@ -127,13 +151,15 @@ void RenderedFrame(benchmark::State& state, Screen screen, Size size)
     state.counters["p99_ms"] = bench::Percentile(wallMs, 0.99);
     state.counters["max_ms"] = bench::Percentile(wallMs, 1.0);
     state.counters["cpu_ms"] = bench::Percentile(cpuMs, 0.5);
+    state.counters["ui_redrawn"] = bench::Percentile(redrawn, 0.5);
     state.counters["cores"] = options.cores > 0 ? options.cores : AvailableCores();
     state.counters["draw_calls"] = stats.drawCalls;
     state.counters["triangles"] = stats.triangles;
     state.counters["ui_quads"] = stats.uiQuads;
     if (screen == Screen::Race) {
         state.counters["stage"] = game->Stage();
-        state.counters["restarts"] = restarts;
+        state.counters["frames"] = static_cast<double>(wallMs.size());
+        state.counters["race_s"] = static_cast<double>(wallMs.size()) / 60.0;
     }
 }
 
@@ -171,6 +197,7 @@ bool ParseOptions(int& argc, char** argv)
         }
         if (arg == "--frames") {
             if (!number("--frames", options.frames)) return false;
+            options.framesGiven = true;
             continue;
         }
         if (arg == "--shots") {
@@ -216,7 +243,7 @@ int main(int argc, char** argv)
         for (const Size size : sizes) {
             const std::string entry = std::string("BM_RenderedFrame/") + name + "/" + std::to_string(size.width) + "x" + std::to_string(size.height);
             benchmark::RegisterBenchmark(entry.c_str(), [screen = screen, size](benchmark::State& state) { RenderedFrame(state, screen, size); })
-                ->Iterations(options.frames)
+                ->Iterations(screen == Screen::Race ? 1 : options.frames)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
         }

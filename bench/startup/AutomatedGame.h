@@ -35,6 +35,7 @@ public:
     ChildExit Quit();
 
     static bool IsOpen(const Json& state, const std::string& screen);
+    pid_t Pid() const { return child.Pid(); }
 
 private:
     std::filesystem::path log;

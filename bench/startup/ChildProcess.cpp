@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
@@ -167,6 +169,19 @@ ChildExit ChildProcess::Wait(std::chrono::milliseconds limit)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+}
+
+ProcessMemory MemoryOf(pid_t pid)
+{
+    ProcessMemory m;
+    auto kib = [](const std::string& line) { return std::strtod(line.c_str() + line.find(':') + 1, nullptr) / 1024.0; };
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("RssAnon:", 0) == 0) m.anonMb = kib(line);
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    for (std::string line; std::getline(rollup, line);)
+        if (line.rfind("Private_Clean:", 0) == 0 || line.rfind("Private_Dirty:", 0) == 0) m.privateMb += kib(line);
+    return m;
 }
 
 } // namespace startupbench

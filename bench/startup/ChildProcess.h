@@ -29,6 +29,16 @@ struct ChildExit {
     long maxRssKiB = 0;
 };
 
+// What a running process holds now, from /proc/PID: its anonymous resident
+// memory (heap, stacks, a software GL driver's textures and compiled
+// shaders) and its private memory (anonymous and file pages no other
+// process shares), MiB; 0 when the process is gone.
+struct ProcessMemory {
+    double anonMb = 0;
+    double privateMb = 0;
+};
+ProcessMemory MemoryOf(pid_t pid);
+
 class ChildProcess {
 public:
     // Throws std::runtime_error when the program cannot be started.

@@ -23,11 +23,19 @@
 //   BM_WindowAndContext: the reference, a tiny program that only opens the
 //     same SDL window with an OpenGL ES 3.0 context and presents one cleared frame.
 // "Cold" means a new process with nothing of the game's own state on disk
-// but what the entry names; the page cache is left as it is.
+// but what the entry names; the page cache is left as it is (warm: the
+// binary, its libraries and res/ were read before). The entries named
+// .../cache_dropped drop the page cache before every launch (root only;
+// skipped elsewhere), so the libraries, the driver and res/ come from disk:
+//   BM_WindowAndContext/cache_dropped, BM_ColdStart/windowed_cache_dropped.
 //
 // Peak memory (ru_maxrss of the child) covers a session that starts, reaches
 // the garage, plays a race with --autopilot through the automation protocol,
-// goes back to the garage and quits.
+// goes back to the garage and quits. Beside it: the anonymous and the private
+// memory the game holds back in the garage just before it quits, and the
+// same three of the bare window (BM_WindowAndContext: peak_mb, anon_mb,
+// private_mb, as it presents its frame), measured in the same run, so
+// over_window_mb is what the game itself adds.
 //
 // Windowed entries need an X server (DISPLAY); without one they are skipped.
 
@@ -53,6 +61,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace startupbench {
 namespace {
@@ -140,7 +150,21 @@ struct Launched {
     // main() to the reported moment, as the child measured it.
     double sinceMainMs = 0;
     std::string screen;
+    // The child's peak resident set; its anonymous and private memory when
+    // it reported (0 where it does not say).
+    double peakMb = 0, anonMb = 0, privateMb = 0;
 };
+
+// Empties the page cache, so what a launch reads comes from the disk.
+// Throws where the machine does not allow it (not root, a read-only /proc).
+void DropPageCache()
+{
+    sync();
+    std::ofstream out("/proc/sys/vm/drop_caches");
+    out << "3\n";
+    out.flush();
+    if (!out) throw std::runtime_error("the page cache cannot be dropped here (writing /proc/sys/vm/drop_caches needs root)");
+}
 
 // Starts program, reads its one report line and waits for a clean exit.
 Launched LaunchOnce(const ChildDef& def)
@@ -158,13 +182,18 @@ Launched LaunchOnce(const ChildDef& def)
     out.totalMs = static_cast<double>(report["monotonicNs"].get<std::int64_t>() - child.StartNs()) / 1e6;
     out.sinceMainMs = report.value("sinceMainMs", 0.0);
     out.screen = report["interactive"].get<std::string>();
+    out.anonMb = report.value("anonKiB", 0.0) / 1024.0;
+    out.privateMb = report.value("privateKiB", 0.0) / 1024.0;
     const ChildExit exit = child.Wait(std::chrono::seconds(30));
+    out.peakMb = static_cast<double>(exit.maxRssKiB) / 1024.0;
     if (exit.code != 0)
         throw std::runtime_error(def.argv[0] + " ended with " + std::to_string(exit.code) + "; its log ends: " + LogTail(def.stderrFile));
     return out;
 }
 
-Launched ColdStartOnce(Display display, Launch launch)
+enum class Cache { Warm, Dropped };
+
+Launched ColdStartOnce(Display display, Launch launch, Cache cache = Cache::Warm)
 {
     GameHome home("cold");
     if (launch == Launch::Returning) home.CopyFrom(ReturningPlayerHome());
@@ -174,6 +203,7 @@ Launched ColdStartOnce(Display display, Launch launch)
     def.setEnv = home.Environment();
     def.unsetEnv = GameHome::RemovedEnvironment();
     def.stderrFile = home.Path() / "game.log";
+    if (cache == Cache::Dropped) DropPageCache();
     Launched run = LaunchOnce(def);
     const char* expected = launch == Launch::Returning ? "garage" : "first-race";
     if (run.screen != expected)
@@ -181,21 +211,50 @@ Launched ColdStartOnce(Display display, Launch launch)
     return run;
 }
 
-std::optional<Stats> windowReference;
+// Launches of the page cache dropped before each: few, as each one slows
+// everything else on the machine for a moment.
+constexpr int kDroppedCacheRuns = 5;
 
-Stats MeasureWindowReference(std::vector<double>* sinceMain = nullptr)
+struct WindowReference {
+    Stats start;
+    std::vector<double> sinceMain;
+    // Medians over the launches.
+    double peakMb = 0, anonMb = 0, privateMb = 0;
+};
+
+std::optional<WindowReference> windowReference;
+
+WindowReference MeasureWindowReference(Cache cache = Cache::Warm)
 {
-    std::vector<double> totals;
-    for (int i = 0; i < options.runs; ++i) {
+    std::vector<double> totals, peaks, anons, privates;
+    WindowReference ref;
+    const int runs = cache == Cache::Dropped ? std::min(options.runs, kDroppedCacheRuns) : options.runs;
+    for (int i = 0; i < runs; ++i) {
         GameHome home("probe");
         ChildDef def;
         def.argv = {options.probe.string()};
         def.stderrFile = home.Path() / "probe.log";
+        if (cache == Cache::Dropped) DropPageCache();
         const Launched run = LaunchOnce(def);
         totals.push_back(run.totalMs);
-        if (sinceMain) sinceMain->push_back(run.sinceMainMs);
+        ref.sinceMain.push_back(run.sinceMainMs);
+        peaks.push_back(run.peakMb);
+        anons.push_back(run.anonMb);
+        privates.push_back(run.privateMb);
     }
-    windowReference = Summarise(totals);
+    ref.start = Summarise(totals);
+    ref.peakMb = Summarise(peaks).median;
+    ref.anonMb = Summarise(anons).median;
+    ref.privateMb = Summarise(privates).median;
+    if (cache == Cache::Warm) windowReference = ref;
+    return ref;
+}
+
+std::optional<Stats> droppedCacheWindowReference;
+
+const WindowReference& WarmWindowReference()
+{
+    if (!windowReference) MeasureWindowReference();
     return *windowReference;
 }
 
@@ -219,17 +278,23 @@ bool NeedsDisplay(benchmark::State& state, Display display)
     return true;
 }
 
-void BM_WindowAndContext(benchmark::State& state)
+void BM_WindowAndContext(benchmark::State& state, Cache cache)
 {
     if (!NeedsDisplay(state, Display::Windowed)) return;
     const double load = LoadAverage();
     for (auto _ : state) {
         try {
-            std::vector<double> sinceMain;
-            const Stats s = MeasureWindowReference(&sinceMain);
-            state.SetIterationTime(s.median / 1e3);
-            SetTimingCounters(state, s);
-            state.counters["main_median_ms"] = Summarise(sinceMain).median;
+            const WindowReference ref = MeasureWindowReference(cache);
+            state.SetIterationTime(ref.start.median / 1e3);
+            SetTimingCounters(state, ref.start);
+            state.counters["main_median_ms"] = Summarise(ref.sinceMain).median;
+            if (cache == Cache::Dropped) {
+                droppedCacheWindowReference = ref.start;
+            } else {
+                state.counters["peak_mb"] = ref.peakMb;
+                state.counters["anon_mb"] = ref.anonMb;
+                state.counters["private_mb"] = ref.privateMb;
+            }
         } catch (const std::exception& e) {
             state.SkipWithError(e.what());
             break;
@@ -238,7 +303,7 @@ void BM_WindowAndContext(benchmark::State& state)
     state.counters["load_avg"] = load;
 }
 
-void BM_ColdStart(benchmark::State& state, Display display, Launch launch)
+void BM_ColdStart(benchmark::State& state, Display display, Launch launch, Cache cache)
 {
     if (!NeedsDisplay(state, display)) return;
     const double load = LoadAverage();
@@ -246,8 +311,9 @@ void BM_ColdStart(benchmark::State& state, Display display, Launch launch)
         try {
             if (launch == Launch::Returning) ReturningPlayerHome();
             std::vector<double> totals, sinceMain;
-            for (int i = 0; i < options.runs; ++i) {
-                const Launched run = ColdStartOnce(display, launch);
+            const int runs = cache == Cache::Dropped ? std::min(options.runs, kDroppedCacheRuns) : options.runs;
+            for (int i = 0; i < runs; ++i) {
+                const Launched run = ColdStartOnce(display, launch, cache);
                 totals.push_back(run.totalMs);
                 sinceMain.push_back(run.sinceMainMs);
             }
@@ -256,7 +322,9 @@ void BM_ColdStart(benchmark::State& state, Display display, Launch launch)
             SetTimingCounters(state, s);
             state.counters["main_median_ms"] = Summarise(sinceMain).median;
             if (display == Display::Windowed) {
-                const Stats reference = windowReference ? *windowReference : MeasureWindowReference();
+                const Stats reference = cache == Cache::Dropped
+                                            ? (droppedCacheWindowReference ? *droppedCacheWindowReference : MeasureWindowReference(cache).start)
+                                            : WarmWindowReference().start;
                 state.counters["ratio_to_window"] = s.median / reference.median;
             }
         } catch (const std::exception& e) {
@@ -288,7 +356,7 @@ void BM_PeakMemory(benchmark::State& state, Display display)
     const double load = LoadAverage();
     for (auto _ : state) {
         try {
-            std::vector<double> peaks, seconds;
+            std::vector<double> peaks, seconds, anons, privates;
             for (int i = 0; i < options.peakRuns; ++i) {
                 GameHome home("peak");
                 home.CopyFrom(ReturningPlayerHome());
@@ -298,6 +366,10 @@ void BM_PeakMemory(benchmark::State& state, Display display)
                 game.Send({{"cmd", "tap"}, {"node", "beginBtn"}});
                 game.WaitGameTimeForScreen("ResultUI", 300);
                 BackToGarage(game);
+                game.Send({{"cmd", "wait"}, {"seconds", 1}});
+                const ProcessMemory held = MemoryOf(game.Pid());
+                anons.push_back(held.anonMb);
+                privates.push_back(held.privateMb);
                 const ChildExit exit = game.Quit();
                 peaks.push_back(static_cast<double>(exit.maxRssKiB) / 1024.0);
                 seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
@@ -306,7 +378,14 @@ void BM_PeakMemory(benchmark::State& state, Display display)
             const Stats s = Summarise(peaks);
             state.counters["peak_mb"] = s.median;
             state.counters["peak_max_mb"] = s.max;
+            state.counters["anon_mb"] = Summarise(anons).median;
+            state.counters["private_mb"] = Summarise(privates).median;
             state.counters["runs"] = s.runs;
+            if (display == Display::Windowed) {
+                const WindowReference& window = WarmWindowReference();
+                state.counters["over_window_mb"] = s.median - window.peakMb;
+                state.counters["anon_over_window_mb"] = Summarise(anons).median - window.anonMb;
+            }
         } catch (const std::exception& e) {
             state.SkipWithError(e.what());
             break;
@@ -320,11 +399,13 @@ void Register()
     auto timing = [](benchmark::internal::Benchmark* b) {
         b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     };
-    timing(benchmark::RegisterBenchmark("BM_WindowAndContext", BM_WindowAndContext));
-    timing(benchmark::RegisterBenchmark("BM_ColdStart/headless", BM_ColdStart, Display::Headless, Launch::Returning));
-    timing(benchmark::RegisterBenchmark("BM_ColdStart/windowed", BM_ColdStart, Display::Windowed, Launch::Returning));
-    timing(benchmark::RegisterBenchmark("BM_ColdStart/headless_first_launch", BM_ColdStart, Display::Headless, Launch::First));
-    timing(benchmark::RegisterBenchmark("BM_ColdStart/windowed_first_launch", BM_ColdStart, Display::Windowed, Launch::First));
+    timing(benchmark::RegisterBenchmark("BM_WindowAndContext", BM_WindowAndContext, Cache::Warm));
+    timing(benchmark::RegisterBenchmark("BM_ColdStart/headless", BM_ColdStart, Display::Headless, Launch::Returning, Cache::Warm));
+    timing(benchmark::RegisterBenchmark("BM_ColdStart/windowed", BM_ColdStart, Display::Windowed, Launch::Returning, Cache::Warm));
+    timing(benchmark::RegisterBenchmark("BM_ColdStart/headless_first_launch", BM_ColdStart, Display::Headless, Launch::First, Cache::Warm));
+    timing(benchmark::RegisterBenchmark("BM_ColdStart/windowed_first_launch", BM_ColdStart, Display::Windowed, Launch::First, Cache::Warm));
+    timing(benchmark::RegisterBenchmark("BM_WindowAndContext/cache_dropped", BM_WindowAndContext, Cache::Dropped));
+    timing(benchmark::RegisterBenchmark("BM_ColdStart/windowed_cache_dropped", BM_ColdStart, Display::Windowed, Launch::Returning, Cache::Dropped));
     benchmark::RegisterBenchmark("BM_PeakMemory/headless", BM_PeakMemory, Display::Headless)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
     benchmark::RegisterBenchmark("BM_PeakMemory/windowed", BM_PeakMemory, Display::Windowed)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 }

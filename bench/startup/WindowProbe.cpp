@@ -2,7 +2,8 @@
 // pays what any SDL program with an OpenGL ES 3.0 context pays before it
 // can show anything (process start, loading SDL and the GL driver, the
 // window, the context, one cleared frame presented), then prints the same
-// kind of line the game prints once its garage is interactive, and exits.
+// kind of line the game prints once its garage is interactive, with its
+// anonymous and private memory at that moment (the memory reference), and exits.
 
 #include <SDL.h>
 #include <GLES3/gl3.h>
@@ -10,12 +11,28 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
 long long MonotonicNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// KiB of the named fields of a /proc/self file ("RssAnon:" in status,
+// "Private_Clean:" and "Private_Dirty:" in smaps_rollup), summed.
+long ProcKiB(const char* file, const char* first, const char* second = nullptr)
+{
+    std::FILE* f = std::fopen(file, "r");
+    if (!f) return 0;
+    long total = 0;
+    char line[256];
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, first, std::strlen(first)) == 0 || (second && std::strncmp(line, second, std::strlen(second)) == 0))
+            total += std::strtol(std::strchr(line, ':') + 1, nullptr, 10);
+    std::fclose(f);
+    return total;
 }
 
 int Fail(const char* what)
@@ -58,8 +75,10 @@ int main(int argc, char** argv)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     SDL_GL_SwapWindow(window);
     const long long shown = MonotonicNs();
-    std::printf("{\"interactive\":\"window\",\"sinceMainMs\":%.3f,\"frame\":1,\"monotonicNs\":%lld}\n", static_cast<double>(shown - mainEntry) / 1e6,
-                shown);
+    const long anon = ProcKiB("/proc/self/status", "RssAnon:");
+    const long privateKiB = ProcKiB("/proc/self/smaps_rollup", "Private_Clean:", "Private_Dirty:");
+    std::printf("{\"interactive\":\"window\",\"sinceMainMs\":%.3f,\"frame\":1,\"monotonicNs\":%lld,\"anonKiB\":%ld,\"privateKiB\":%ld}\n",
+                static_cast<double>(shown - mainEntry) / 1e6, shown, anon, privateKiB);
     std::fflush(stdout);
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);

@@ -8,6 +8,7 @@
 #include "engine/render/GlMeshPrograms.h"
 #include "engine/render/GlOutlinePass.h"
 #include "engine/render/GlParticlePass.h"
+#include "engine/render/GlRetainedUi.h"
 #include "engine/render/GlTextureCache.h"
 #include "engine/render/GlTrailPass.h"
 #include "engine/render/GlUiPass.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 
 namespace engine {
 namespace {
@@ -97,6 +99,11 @@ struct GlRenderer::Impl {
     void ForgetBindings();
     void SetBlend(BlendMode mode);
     void CheckErrors();
+    // The frame over a UI whose background hides the screen's cameras: only
+    // what changed is drawn again (see GlRetainedUi).
+    void RenderRetained(const UiDrawList& ui, int base, int width, int height);
+    // The whole frame: every camera, then the whole UI.
+    void RenderWhole(const UiDrawList& ui, int width, int height);
 
     GlMeshPrograms programs;
     GlTextureCache textures;
@@ -106,6 +113,8 @@ struct GlRenderer::Impl {
     GlTrailPass trails;
     GlBackdropPass backdrop;
     GlOutlinePass outlines;
+    GlRetainedUi retained;
+    UiDrawList redraw;
     RenderQueue queue;
     std::vector<Transparent> transparent;
     std::vector<std::uint32_t> outlined;
@@ -119,6 +128,7 @@ struct GlRenderer::Impl {
     RenderStats stats;
     std::int64_t frame = 0;
     int lastWidth = 0, lastHeight = 0;
+    bool keepFrames = true;
     bool warnedGlError = false;
 };
 
@@ -127,6 +137,7 @@ GlRenderer::Impl::Impl()
     // The common case is built now, so a broken driver shows at start-up.
     programs.Use({});
     transparent.reserve(1024);
+    redraw.quads.reserve(1024);
     outlined.reserve(16);
     trailVisible.reserve(64);
 }
@@ -367,6 +378,38 @@ void GlRenderer::Impl::RenderCamera(const RenderQueue::CameraItem& item, int scr
     glBindVertexArray(0);
 }
 
+void GlRenderer::Impl::RenderWhole(const UiDrawList& ui, int width, int height)
+{
+    // Start from black unless the first camera on the screen clears all of it anyway.
+    const Camera* first = nullptr;
+    for (const auto& cam : queue.cameras)
+        if (!cam.camera->targetTexture) {
+            first = cam.camera;
+            break;
+        }
+    if (!first || !CoversAll(first->rect) || first->clearFlags != CameraClear::SolidColor) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    for (const auto& cam : queue.cameras) RenderCamera(cam, width, height);
+    stats.drawCalls += this->ui.Draw(ui.quads, textures, width, height);
+    stats.uiRedrawnPixels = static_cast<long long>(width) * height;
+}
+
+void GlRenderer::Impl::RenderRetained(const UiDrawList& ui, int base, int width, int height)
+{
+    // Cameras that draw into pictures still do: the UI shows those pictures.
+    for (const auto& cam : queue.cameras)
+        if (cam.camera->targetTexture) RenderCamera(cam, width, height);
+    // Pictures shown from the kept frame are as much in use as drawn ones.
+    this->ui.Place(ui.quads, textures);
+    const bool whole = retained.Prepare(ui, base, width, height, textures, redraw);
+    const std::span<const UiQuad> quads = whole ? std::span<const UiQuad>(ui.quads).subspan(static_cast<std::size_t>(base)) : redraw.quads;
+    stats.drawCalls += this->ui.Draw(quads, textures, width, height);
+    retained.Keep();
+    stats.uiRedrawnPixels = retained.RedrawnPixels();
+}
+
 GlRenderer::GlRenderer()
 {
     if (!glGetString(GL_VERSION)) throw RenderError("GlRenderer::GlRenderer(): no GL context is current on this thread");
@@ -389,6 +432,8 @@ std::string GlRenderer::DriverInfo() const
 
 const RenderStats& GlRenderer::Stats() const { return impl->stats; }
 
+void GlRenderer::SetKeepFrames(bool on) { impl->keepFrames = on; }
+
 void GlRenderer::Release(const Image& image)
 {
     impl->textures.Release(image);
@@ -402,6 +447,7 @@ void GlRenderer::Render(const Scene& scene, const UiDrawList& uiList, int width,
     d.stats = {};
     d.stats.glErrors = errors;
     d.textures.BeginFrame(d.frame);
+    d.ui.BeginFrame();
     d.meshes.BeginFrame(d.frame);
     d.lastWidth = width;
     d.lastHeight = height;
@@ -417,21 +463,13 @@ void GlRenderer::Render(const Scene& scene, const UiDrawList& uiList, int width,
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
-    // Start from black unless the first camera on the screen clears all of it anyway.
-    const Camera* first = nullptr;
-    for (const auto& cam : d.queue.cameras)
-        if (!cam.camera->targetTexture) {
-            first = cam.camera;
-            break;
-        }
-    if (!first || !CoversAll(first->rect) || first->clearFlags != CameraClear::SolidColor) {
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const int base = d.keepFrames ? d.retained.OpaqueBase(uiList, width, height, d.textures) : -1;
+    if (base >= 0) {
+        d.RenderRetained(uiList, base, width, height);
+    } else {
+        d.retained.Forget();
+        d.RenderWhole(uiList, width, height);
     }
-
-    for (const auto& cam : d.queue.cameras) d.RenderCamera(cam, width, height);
-
-    d.stats.drawCalls += d.ui.Draw(uiList, d.textures, width, height);
     d.stats.uiQuads = static_cast<int>(uiList.quads.size());
     d.stats.textureUploads = d.textures.UploadsThisFrame() + d.ui.AtlasUploads();
     d.stats.meshUploads = d.meshes.UploadsThisFrame();

@@ -25,6 +25,10 @@ public:
     const RenderStats& Stats() const override;
     void Release(const Image& image) override;
 
+    // Off: every frame is drawn whole, cameras and UI, even over an opaque
+    // background (the reference the kept frames are checked against).
+    void SetKeepFrames(bool on);
+
     // "renderer / version" as the driver reports them, for the start-up log.
     std::string DriverInfo() const;
 

@@ -95,7 +95,7 @@ GlTextureCache::GlTextureCache()
 
 GlTextureCache::~GlTextureCache()
 {
-    for (auto& [image, e] : entries) Free(e);
+    for (auto& [id, e] : entries) Free(e);
     glDeleteTextures(1, &white);
     glDeleteTextures(1, &clear);
     glDeleteTextures(1, &softDot);
@@ -129,13 +129,13 @@ void GlTextureCache::Upload(Entry& e, const Image& image)
 GlTexture GlTextureCache::Get(const Image* image)
 {
     if (!image) return {white, false, false, true, 1, 1};
-    auto it = entries.find(image);
+    auto it = entries.find(image->Id());
     if (it != entries.end() && it->second.target) {
         it->second.lastUsed = frame;
         return {it->second.texture, true, true, false, it->second.width, it->second.height};
     }
     if (!HasPixels(*image)) return {clear, false, false, false, 1, 1};
-    if (it == entries.end()) it = entries.emplace(image, Entry{}).first;
+    if (it == entries.end()) it = entries.emplace(image->Id(), Entry{}).first;
     Entry& e = it->second;
     if (!e.texture || e.version != image->version || e.width != image->width || e.height != image->height) Upload(e, *image);
     e.lastUsed = frame;
@@ -145,8 +145,8 @@ GlTexture GlTextureCache::Get(const Image* image)
 GLuint GlTextureCache::Target(const Image& image)
 {
     if (image.width <= 0 || image.height <= 0) return 0;
-    auto it = entries.find(&image);
-    if (it == entries.end()) it = entries.emplace(&image, Entry{}).first;
+    auto it = entries.find(image.Id());
+    if (it == entries.end()) it = entries.emplace(image.Id(), Entry{}).first;
     Entry& e = it->second;
     e.lastUsed = frame;
     if (e.target && e.width == image.width && e.height == image.height) return e.framebuffer;
@@ -178,7 +178,7 @@ GLuint GlTextureCache::Target(const Image& image)
 
 void GlTextureCache::Release(const Image& image)
 {
-    auto it = entries.find(&image);
+    auto it = entries.find(image.Id());
     if (it == entries.end()) return;
     Free(it->second);
     entries.erase(it);

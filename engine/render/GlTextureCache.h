@@ -43,7 +43,8 @@ public:
     // A camera draws into this picture.
     bool IsTarget(const Image* image) const
     {
-        auto it = entries.find(image);
+        if (!image) return false;
+        auto it = entries.find(image->Id());
         return it != entries.end() && it->second.target;
     }
     GLuint White() const { return white; }
@@ -75,7 +76,9 @@ private:
     static void Free(Entry& e);
     void Upload(Entry& e, const Image& image);
 
-    std::unordered_map<const Image*, Entry> entries;
+    // Keyed by Image::Id(), not by address: a picture freed and another made
+    // at the same address must not inherit the first one's texture.
+    std::unordered_map<std::uint64_t, Entry> entries;
     // Reused while building mip levels.
     std::vector<std::uint8_t> mipFrom, mipTo;
     GLuint white = 0;

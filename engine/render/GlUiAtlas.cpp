@@ -45,12 +45,12 @@ bool GlUiAtlas::Find(const Image& image, Place& out)
     if (image.width <= 0 || image.height <= 0 || image.width > kMaxSide || image.height > kMaxSide ||
         image.pixels.size() < static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4)
         return false;
-    auto it = entries.find(&image);
+    auto it = entries.find(image.Id());
     if (it == entries.end() || it->second.width != image.width || it->second.height != image.height) {
-        if (auto r = refused.find(&image); r != refused.end() && r->second == image.version) return false;
+        if (auto r = refused.find(image.Id()); r != refused.end() && r->second == image.version) return false;
         Entry e;
         if (!Allocate(image.width + 2 * kBorder, image.height + 2 * kBorder, e.x, e.y)) {
-            refused[&image] = image.version;
+            refused[image.Id()] = image.version;
             if (it != entries.end()) entries.erase(it);
             return false;
         }
@@ -59,7 +59,7 @@ bool GlUiAtlas::Find(const Image& image, Place& out)
         e.width = image.width;
         e.height = image.height;
         e.version = image.version + 1; // forces the upload below
-        it = entries.insert_or_assign(&image, e).first;
+        it = entries.insert_or_assign(image.Id(), e).first;
     }
     Entry& e = it->second;
     if (e.version != image.version) {
@@ -103,8 +103,8 @@ void GlUiAtlas::Release(const Image& image)
 {
     // Its place is not reused: a picture going away is rare, and the atlas
     // is large for what the screens show.
-    entries.erase(&image);
-    refused.erase(&image);
+    entries.erase(image.Id());
+    refused.erase(image.Id());
 }
 
 } // namespace engine

@@ -63,9 +63,10 @@ private:
     void Upload(Entry& e, const Image& image);
 
     GLuint texture = 0;
-    std::unordered_map<const Image*, Entry> entries;
+    // Keyed by Image::Id(), as the texture cache is.
+    std::unordered_map<std::uint64_t, Entry> entries;
     // Pictures that did not fit, so they are not tried every frame.
-    std::unordered_map<const Image*, std::uint32_t> refused;
+    std::unordered_map<std::uint64_t, std::uint32_t> refused;
     std::vector<Shelf> shelves;
     int nextShelfY = 0;
     std::vector<std::uint8_t> scratch;

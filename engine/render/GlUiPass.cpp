@@ -98,13 +98,21 @@ void GlUiPass::EnsureIndices(std::size_t quads)
     indexedQuads = n;
 }
 
-int GlUiPass::Draw(const UiDrawList& list, GlTextureCache& textures, int width, int height)
+void GlUiPass::Place(std::span<const UiQuad> quads, GlTextureCache& textures)
 {
-    atlas.BeginFrame();
-    if (list.quads.empty() || width <= 0 || height <= 0) return 0;
+    for (const UiQuad& q : quads) {
+        if (q.color.a <= 0 || !q.image) continue;
+        GlUiAtlas::Place place;
+        if (Minified(q, *q.image) || textures.IsTarget(q.image) || !atlas.Find(*q.image, place)) textures.Get(q.image);
+    }
+}
+
+int GlUiPass::Draw(std::span<const UiQuad> quads, GlTextureCache& textures, int width, int height)
+{
+    if (quads.empty() || width <= 0 || height <= 0) return 0;
     scratch.clear();
     batches.clear();
-    for (const UiQuad& q : list.quads) {
+    for (const UiQuad& q : quads) {
         // Premultiplied, a quad of alpha 0 adds nothing and keeps what is behind.
         if (q.color.a <= 0) continue;
         const bool plain = q.image == nullptr;
@@ -117,10 +125,13 @@ int GlUiPass::Draw(const UiDrawList& list, GlTextureCache& textures, int width, 
                               : atlased ? GlTexture{atlas.Texture(), false, false, place.opaque, GlUiAtlas::kSize, GlUiAtlas::kSize}
                                         : textures.Get(q.image);
         // A plain quad fits any batch with its clip; a picture fits a batch of
-        // the same picture, or one that so far has only plain quads.
+        // the same picture sampled the same way, or one that so far has only
+        // plain quads. (So how a quad is sampled never depends on its
+        // neighbours, and a part of the list drawn alone looks the same.)
         Batch* open = batches.empty() ? nullptr : &batches.back();
         const bool fits = open && SameClip(open->clip, q.clip) &&
-                          (plain || open->texture.id == 0 || (open->texture.id == tex.id && open->texture.premultiplied == tex.premultiplied));
+                          (plain || open->texture.id == 0 ||
+                           (open->texture.id == tex.id && open->texture.premultiplied == tex.premultiplied && open->minified == minified));
         if (!fits) {
             batches.push_back({tex, q.clip, static_cast<int>(scratch.size() / 4), 0});
             open = &batches.back();
@@ -139,7 +150,7 @@ int GlUiPass::Draw(const UiDrawList& list, GlTextureCache& textures, int width, 
         }
     }
     if (batches.empty()) return 0;
-    EnsureIndices(list.quads.size());
+    EnsureIndices(quads.size());
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);

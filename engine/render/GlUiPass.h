@@ -14,6 +14,7 @@
 #include "engine/render/GlUiAtlas.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace engine {
@@ -25,8 +26,13 @@ public:
     GlUiPass(const GlUiPass&) = delete;
     GlUiPass& operator=(const GlUiPass&) = delete;
 
+    void BeginFrame() { atlas.BeginFrame(); }
+    // Gives every picture of quads its place in the atlas or its own GPU copy
+    // as drawing them would, in the same order, without drawing: where a
+    // picture lands must not depend on which part of the list is drawn.
+    void Place(std::span<const UiQuad> quads, GlTextureCache& textures);
     // Returns the number of draw calls made.
-    int Draw(const UiDrawList& list, GlTextureCache& textures, int width, int height);
+    int Draw(std::span<const UiQuad> quads, GlTextureCache& textures, int width, int height);
     void Release(const Image& image) { atlas.Release(image); }
     // Pictures (re)uploaded into the atlas by the last Draw.
     int AtlasUploads() const { return atlas.UploadsThisFrame(); }

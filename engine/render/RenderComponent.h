@@ -1,6 +1,7 @@
 #pragma once
-// What the renderer looks for when it walks the scene: one base for every
-// component it draws or uses, so the walk asks each component one question.
+// What the renderer draws or uses: one base for every such component, all of
+// one component family, so the scene keeps the live ones in a group and the
+// renderer finds them without walking the tree.
 
 #include "engine/scene/Component.h"
 
@@ -10,10 +11,11 @@ enum class RenderKind { Camera, Light, MeshRenderer, ParticleSystem, TrailRender
 
 class RenderComponent : public Component {
 public:
+    static constexpr unsigned char kFamily = 2;
     RenderKind Kind() const { return kind; }
 
 protected:
-    explicit RenderComponent(RenderKind k) : kind(k) {}
+    explicit RenderComponent(RenderKind k) : Component(kFamily), kind(k) {}
 
 private:
     RenderKind kind;

@@ -26,44 +26,34 @@ void RenderQueue::Collect(const Scene& scene)
     particles.clear();
     trails.clear();
     light = nullptr;
-    for (std::size_t i = 0; i < scene.RootCount(); ++i) Walk(*scene.Root(i), Mat4::Identity());
-    // Insertion sort: stable (equal depths keep scene order), and unlike
-    // stable_sort it needs no buffer; there are only a handful of cameras.
-    for (std::size_t i = 1; i < cameras.size(); ++i)
-        for (std::size_t j = i; j > 0 && cameras[j].camera->depth < cameras[j - 1].camera->depth; --j) std::swap(cameras[j], cameras[j - 1]);
-}
-
-void RenderQueue::Walk(const Node& node, const Mat4& parentWorld)
-{
-    if (!node.ActiveInHierarchy()) return;
-    const Mat4 world = parentWorld * Mat4::TRS(node.LocalPosition(), node.LocalRotation(), node.LocalScale());
-    for (std::size_t i = 0; i < node.ComponentCount(); ++i) {
-        const Component& c = node.ComponentAt(i);
-        if (!c.Enabled()) continue;
-        const auto* rc = dynamic_cast<const RenderComponent*>(&c);
-        if (!rc) continue;
-        switch (rc->Kind()) {
+    for (const Component* c : scene.Group(RenderComponent::kFamily)) {
+        const auto& rc = *static_cast<const RenderComponent*>(c);
+        const Node& node = rc.GetNode();
+        switch (rc.Kind()) {
         case RenderKind::Camera:
-            cameras.push_back({static_cast<const Camera*>(rc), node.Position(), node.Rotation()});
+            cameras.push_back({static_cast<const Camera*>(&rc), node.Position(), node.Rotation()});
             break;
         case RenderKind::Light:
             if (!light) {
-                light = static_cast<const Light*>(rc);
+                light = static_cast<const Light*>(&rc);
                 lightForward = node.Forward();
             }
             break;
         case RenderKind::MeshRenderer:
-            meshes.push_back({static_cast<const MeshRenderer*>(rc), world, node.Layer()});
+            meshes.push_back({static_cast<const MeshRenderer*>(&rc), node.LocalToWorld(), node.Layer()});
             break;
         case RenderKind::ParticleSystem:
-            particles.push_back({static_cast<const ParticleSystem*>(rc), world, node.Layer()});
+            particles.push_back({static_cast<const ParticleSystem*>(&rc), node.LocalToWorld(), node.Layer()});
             break;
         case RenderKind::TrailRenderer:
-            trails.push_back({static_cast<const TrailRenderer*>(rc), world, node.Layer()});
+            trails.push_back({static_cast<const TrailRenderer*>(&rc), node.LocalToWorld(), node.Layer()});
             break;
         }
     }
-    for (std::size_t i = 0; i < node.ChildCount(); ++i) Walk(*node.Child(i), world);
+    // Insertion sort: stable (equal depths keep attach order), and unlike
+    // stable_sort it needs no buffer; there are only a handful of cameras.
+    for (std::size_t i = 1; i < cameras.size(); ++i)
+        for (std::size_t j = i; j > 0 && cameras[j].camera->depth < cameras[j - 1].camera->depth; --j) std::swap(cameras[j], cameras[j - 1]);
 }
 
 } // namespace engine

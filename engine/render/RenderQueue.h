@@ -1,7 +1,8 @@
 #pragma once
-// One walk over the scene per frame: the active cameras (by depth), the
-// light and the active drawables with their world matrices. The lists keep
-// their storage between frames, so a warm walk allocates nothing.
+// The frame's active cameras (by depth), the light and the active drawables
+// with their world matrices, read from the scene's group of live render
+// components (attach order) rather than a walk over every node. The lists
+// keep their storage between frames, so a warm collection allocates nothing.
 
 #include "engine/core/Math.h"
 
@@ -10,7 +11,6 @@
 namespace engine {
 
 class Scene;
-class Node;
 class Camera;
 class Light;
 class MeshRenderer;
@@ -34,15 +34,12 @@ public:
     RenderQueue();
     void Collect(const Scene& scene);
 
-    std::vector<CameraItem> cameras; // lowest depth first; equal depths in scene order
+    std::vector<CameraItem> cameras; // lowest depth first; equal depths in attach order
     const Light* light = nullptr;
     Vec3 lightForward;
     std::vector<Item<MeshRenderer>> meshes;
     std::vector<Item<ParticleSystem>> particles;
     std::vector<Item<TrailRenderer>> trails;
-
-private:
-    void Walk(const Node& node, const Mat4& parentWorld);
 };
 
 } // namespace engine

@@ -29,6 +29,8 @@ struct RenderStats {
     int particles = 0;
     int trails = 0;
     int uiQuads = 0;
+    // Pixels the UI drew again (a kept frame redraws only what changed).
+    long long uiRedrawnPixels = 0;
     int textureUploads = 0;
     int meshUploads = 0;
     // GL errors seen since the renderer was made; 0 in a healthy run.

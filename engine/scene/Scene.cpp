@@ -28,6 +28,7 @@ Scene::Scene(World* owner) : world(owner)
     pendingNodeDestroy.reserve(256);
     changeLog.reserve(512);
     pendingComponentDestroy.reserve(64);
+    for (auto& group : groups) group.reserve(256);
 }
 
 Scene::~Scene()
@@ -110,6 +111,7 @@ void Scene::Activate(Component& c)
             c.listed = Component::Listed::Joining;
             joining.push_back(&c);
         }
+        JoinGroup(c);
         c.OnEnable();
     }
 }
@@ -120,6 +122,7 @@ void Scene::Deactivate(Component& c)
     c.live = false;
     runningStale = true;
     ++structureStamp;
+    LeaveGroup(c);
     c.OnDisable();
 }
 
@@ -293,6 +296,28 @@ void Scene::EndFrame()
             pendingNodeDestroy.swap(nodes);
         }
     }
+}
+
+const std::vector<Component*>& Scene::Group(unsigned char family) const
+{
+    static const std::vector<Component*> none;
+    return family > 0 && family < kGroupedFamilies ? groups[family] : none;
+}
+
+void Scene::JoinGroup(Component& c)
+{
+    if (c.family == 0 || c.family >= kGroupedFamilies) return;
+    auto& group = groups[c.family];
+    const auto at = std::upper_bound(group.begin(), group.end(), c.serial, [](unsigned long long s, const Component* x) { return s < x->serial; });
+    group.insert(at, &c);
+}
+
+void Scene::LeaveGroup(Component& c)
+{
+    if (c.family == 0 || c.family >= kGroupedFamilies) return;
+    auto& group = groups[c.family];
+    const auto at = std::lower_bound(group.begin(), group.end(), c.serial, [](const Component* x, unsigned long long s) { return x->serial < s; });
+    if (at != group.end() && *at == &c) group.erase(at);
 }
 
 std::size_t Scene::LiveComponentCount() const

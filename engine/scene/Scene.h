@@ -78,6 +78,13 @@ public:
     // this stayed the same.
     unsigned long long StructureStamp() const { return structureStamp; }
 
+    // The live components of one family (see Component::Family), in attach
+    // order, kept up to date as they are enabled and disabled: a module walks
+    // its own kind of component without visiting the whole tree. Family 0
+    // (every untagged component) has no group and reads as empty.
+    static constexpr unsigned char kGroupedFamilies = 4;
+    const std::vector<Component*>& Group(unsigned char family) const;
+
     std::size_t LiveComponentCount() const;
     // Nodes that exist now (destroyed ones until their frame ends).
     std::size_t NodeCount() const { return nodeTable.LiveCount(); }
@@ -96,6 +103,8 @@ private:
     void MergeJoining();
     void CompactRunning();
     void ForgetDestroyed();
+    void JoinGroup(Component& component);
+    void LeaveGroup(Component& component);
 
     World* world = nullptr;
     // Declared before the nodes: it outlives every one of them.
@@ -118,6 +127,7 @@ private:
     // Something in running may have to leave it (switched off, destroyed,
     // found to have no Update).
     bool runningStale = false;
+    std::vector<Component*> groups[kGroupedFamilies];
     std::vector<Component*> pendingAwake;
     std::vector<Node*> changeLog;
     std::vector<Node*> pendingNodeDestroy;

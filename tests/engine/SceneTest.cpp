@@ -236,3 +236,49 @@ TEST(Scene, ChangeLogHoldsWatchedNodesOnceUntilClearedOrDestroyed)
     scene.EndFrame();
     EXPECT_TRUE(scene.ChangeLog().empty());
 }
+
+namespace {
+
+struct Tagged : Component {
+    static constexpr unsigned char kFamily = 3;
+    Tagged() : Component(kFamily) {}
+};
+
+} // namespace
+
+TEST(Scene, AFamilyGroupHoldsItsLiveComponentsInAttachOrderThroughEveryChange)
+{
+    std::vector<std::string> log; // outlives the scene, which logs into it as it goes
+    Scene scene;
+    Node& parent = scene.CreateNode("parent");
+    Node& a = scene.CreateNode("a", &parent);
+    Node& b = scene.CreateNode("b");
+    Node& c = scene.CreateNode("c", &parent);
+    Tagged& ta = a.AddComponent<Tagged>();
+    Tagged& tb = b.AddComponent<Tagged>();
+    Tagged& tc = c.AddComponent<Tagged>();
+    b.AddComponent<Recorder>(&log, "untagged"); // family 0: in no group
+    auto group = [&] {
+        std::vector<const Component*> out(scene.Group(Tagged::kFamily).begin(), scene.Group(Tagged::kFamily).end());
+        return out;
+    };
+    using List = std::vector<const Component*>;
+    EXPECT_EQ(group(), (List{&ta, &tb, &tc}));
+    EXPECT_TRUE(scene.Group(0).empty());
+
+    tb.SetEnabled(false);
+    EXPECT_EQ(group(), (List{&ta, &tc}));
+    parent.SetActive(false); // both children leave with their parent
+    EXPECT_EQ(group(), (List{}));
+    tb.SetEnabled(true);
+    parent.SetActive(true); // back in attach order, whatever order they came back in
+    EXPECT_EQ(group(), (List{&ta, &tb, &tc}));
+
+    scene.Destroy(a);
+    EXPECT_EQ(group(), (List{&ta, &tb, &tc})) << "a node leaves at the end of the frame";
+    scene.EndFrame();
+    EXPECT_EQ(group(), (List{&tb, &tc}));
+    scene.Destroy(tc);
+    scene.EndFrame();
+    EXPECT_EQ(group(), (List{&tb}));
+}

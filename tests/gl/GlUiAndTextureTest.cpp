@@ -5,6 +5,7 @@
 #include "engine/scene/Layers.h"
 
 #include <filesystem>
+#include <optional>
 #include <unistd.h>
 
 using namespace engine;
@@ -191,4 +192,18 @@ TEST(NullRenderer, DrawsNothingAndRefusesScreenshotsClearly)
     } catch (const RenderError& e) {
         EXPECT_NE(std::string(e.what()).find("NullRenderer::Screenshot(): cannot write shot.png"), std::string::npos) << e.what();
     }
+}
+
+TEST_F(GlTest, APictureMadeWhereAFreedOneLivedIsDrawnAsItself)
+{
+    // Same address, same version: only the picture's id tells them apart.
+    std::optional<Image> picture;
+    picture.emplace(1, 1, std::vector<std::uint8_t>{255, 0, 0, 255});
+    ui.quads = {Quad(0, 0, kWidth, kHeight, Color::White(), &*picture), Quad(4, 4, 8, 8, {0, 1, 0, 1}, &*picture)};
+    Draw();
+    EXPECT_PIXEL(0.5f, 0.5f, 255, 0, 0);
+    picture.reset();
+    picture.emplace(1, 1, std::vector<std::uint8_t>{0, 0, 255, 255});
+    Draw();
+    EXPECT_PIXEL(0.5f, 0.5f, 0, 0, 255);
 }

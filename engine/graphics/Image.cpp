@@ -1,0 +1,13 @@
+#include "engine/graphics/Image.h"
+
+#include <atomic>
+
+namespace engine {
+
+std::uint64_t ImageId::Next()
+{
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+} // namespace engine
