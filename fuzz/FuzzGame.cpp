@@ -4,7 +4,7 @@
 
 #include "game/app/GameApp.h"
 #include "game/app/GameAutomation.h"
-#include "game/app/GameLoop.h"
+#include "engine/loop/FrameLoop.h"
 #include "game/data/PlayerDate.h"
 #include "game/driving/Autopilot.h"
 
@@ -43,7 +43,7 @@ struct FuzzGame::Parts {
     engine::OffsetUtcClock* clock = nullptr;
     std::unique_ptr<engine::World> world;
     std::unique_ptr<engine::HeadlessPlatform> platform;
-    std::unique_ptr<game::GameLoop> loop;
+    std::unique_ptr<engine::FrameLoop> loop;
     std::unique_ptr<game::GameAutomation> automation;
     engine::Node* scene = nullptr;
 };
@@ -69,7 +69,7 @@ FuzzGame::FuzzGame(const std::filesystem::path& saveFile, std::unique_ptr<engine
     services.cloud = std::make_unique<engine::LocalCloudStore>(engine::LocalCloudStoreDef{folder / "cloud"}, parts->world->MainQueue());
     game::InstallGameServices(*parts->world, std::move(services));
     parts->platform = std::make_unique<engine::HeadlessPlatform>();
-    parts->loop = std::make_unique<game::GameLoop>(*parts->world, *parts->platform, nullptr);
+    parts->loop = std::make_unique<engine::FrameLoop>(*parts->world, *parts->platform, nullptr);
     parts->scene = &game::LoadStartScene(*parts->world);
     parts->automation = std::make_unique<game::GameAutomation>(*parts->world, *parts->loop, *parts->clock, true);
 }

@@ -3,7 +3,7 @@
 #include "bench/LongestStage.h"
 
 #include "game/app/GameApp.h"
-#include "game/app/GameLoop.h"
+#include "engine/loop/FrameLoop.h"
 #include "game/app/GameMgr.h"
 #include "game/data/DBMgr.h"
 #include "game/data/PlayerDate.h"
@@ -105,7 +105,7 @@ RenderedGame::RenderedGame(int width, int height)
     services.adNetwork = std::make_unique<engine::ScriptedAdNetwork>(world->MainQueue());
     services.audio = std::make_unique<engine::SilentAudioDevice>(world->Resources());
     game::InstallGameServices(*world, std::move(services));
-    loop = std::make_unique<game::GameLoop>(*world, *platform, std::move(renderer));
+    loop = std::make_unique<engine::FrameLoop>(*world, *platform, std::move(renderer));
 
     engine::Node& scene = game::LoadStartScene(*world);
     scene.CreateChild("Autopilot")->AddComponent<game::Autopilot>();

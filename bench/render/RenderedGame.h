@@ -10,12 +10,12 @@
 #include <memory>
 
 namespace engine {
+class FrameLoop;
 class SdlPlatform;
 class World;
 } // namespace engine
 
 namespace game {
-class GameLoop;
 class CarItem;
 class MainUI;
 } // namespace game
@@ -55,7 +55,7 @@ private:
     std::filesystem::path cloudDir;
     std::unique_ptr<engine::SdlPlatform> platform;
     std::unique_ptr<engine::World> world;
-    std::unique_ptr<game::GameLoop> loop;
+    std::unique_ptr<engine::FrameLoop> loop;
     game::CarItem* mergeTarget = nullptr;
     int stage = 1;
 };
