@@ -21,6 +21,10 @@
 #include "engine/platform/ProcessClock.h"
 #include "engine/platform/SdlPlatform.h"
 #include "engine/render/GlRenderer.h"
+#if defined(__EMSCRIPTEN__)
+#include "engine/platform/web/WebAutomation.h"
+#include "engine/platform/web/WebPlatform.h"
+#endif
 #include "engine/scene/Node.h"
 #include "engine/world/World.h"
 
@@ -38,6 +42,11 @@
 namespace {
 
 constexpr double kHeadlessStep = 1.0 / 60.0;
+#if defined(__EMSCRIPTEN__)
+constexpr bool kInBrowser = true;
+#else
+constexpr bool kInBrowser = false;
+#endif
 
 std::uint64_t SeedFrom(const LaunchOptions& options)
 {
@@ -71,6 +80,11 @@ int Run(const LaunchOptions& options, StopSignals& stopSignals, std::int64_t mai
     std::unique_ptr<engine::Renderer> renderer;
     if (options.headless) {
         platform = std::make_unique<engine::HeadlessPlatform>();
+    } else if constexpr (kInBrowser) {
+#if defined(__EMSCRIPTEN__)
+        platform = std::make_unique<engine::WebPlatform>();
+#endif
+        renderer = std::make_unique<engine::GlRenderer>();
     } else {
         engine::SdlPlatformDef def;
         def.width = options.windowWidth;
@@ -140,7 +154,13 @@ int Run(const LaunchOptions& options, StopSignals& stopSignals, std::int64_t mai
 
     std::optional<engine::LineChannel> channel;
     std::optional<game::GameAutomation> automation;
-    if (options.automation && !session.Replaying()) {
+    if (kInBrowser) {
+        // The page's script speaks the protocol through a function of its own.
+        automation.emplace(world, loop, clock, false);
+#if defined(__EMSCRIPTEN__)
+        engine::web::ServeAutomation([&](std::string_view line) { return automation->Handle(line); });
+#endif
+    } else if (options.automation && !session.Replaying()) {
         channel.emplace(std::cin, std::cout);
         automation.emplace(world, loop, clock, options.headless);
     }
@@ -161,10 +181,8 @@ int Run(const LaunchOptions& options, StopSignals& stopSignals, std::int64_t mai
         if (stopAsked()) return false;
         if (options.frames && loop.FrameCount() >= *options.frames) return false;
         if (session.Replaying() && session.ReplayDone(loop.FrameCount())) return false;
-        if (automation) {
-            automation->Poll(*channel);
-            if (automation->QuitAsked()) return false;
-        }
+        if (channel) automation->Poll(*channel);
+        if (automation && automation->QuitAsked()) return false;
         loop.Frame(options.headless ? kHeadlessStep : loop.GetPlatform().WaitNextFrame());
         reportWhenInteractive();
         return true;
@@ -193,7 +211,7 @@ int main(int argc, char** argv)
         return EXIT_FAILURE;
     };
     // Said before the save folder is made or locked.
-    if (!options.headless)
+    if (!options.headless && !kInBrowser)
         if (const auto why = engine::NoDisplayReason(engine::CurrentDisplayEnvironment())) return noDisplay(*why);
     StopSignals stopSignals;
     try {
