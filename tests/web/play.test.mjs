@@ -123,13 +123,12 @@ test('a first launch plays through the tutorial race, the result, a purchase and
   await sleep(500);
   await shoot('garage');
 
-  // A purchase adds a car on an empty slot.
+  // A purchase adds a car on an empty slot, once the cars have earned its price.
   const before = cars(s).length;
-  s = await until('a purchase', (st) => {
-    if (cars(st).length > before) return true;
-    void tap('buyCarBtn');
-    return false;
-  }, 60);
+  const affordable = (st) => Number(st.player?.Gold) >= Number(st.garage?.offer?.price);
+  s = await until('the gold for a car', affordable, 120);
+  assert.ok(await tap('buyCarBtn'));
+  s = await until('a purchase', (st) => cars(st).length > before, 10);
   await shoot('purchase');
 
   // Two cars of a level become one of the next.
@@ -138,7 +137,13 @@ test('a first launch plays through the tutorial race, the result, a purchase and
     if (topScreen(s) !== 'MainUI') { await tap(topScreen(s) + '/closeBtn'); s = await state(); continue; }
     const list = cars(s);
     const pair = list.flatMap((a) => list.filter((b) => b.pos !== a.pos && b.level === a.level).map((b) => [a, b]))[0];
-    if (!pair) { await tap('buyCarBtn'); await sleep(300); s = await state(); continue; }
+    if (!pair) {
+      s = await until('the gold for a car', affordable, 120);
+      await tap('buyCarBtn');
+      await sleep(300);
+      s = await state();
+      continue;
+    }
     const count = list.length;
     const reply = await page.automation({ cmd: 'drag', from: `pos${pair[0].pos}`, to: `pos${pair[1].pos}`, frames: 6 });
     assert.equal(reply.ok, true, JSON.stringify(reply));
