@@ -6,7 +6,7 @@
 
 #include "game/app/GameApp.h"
 #include "game/app/GameAutomation.h"
-#include "game/app/GameLoop.h"
+#include "engine/loop/FrameLoop.h"
 #include "game/data/PlayerDate.h"
 #include "game/driving/Autopilot.h"
 
@@ -46,7 +46,7 @@ struct FuzzGame::Parts {
     std::unique_ptr<game_test::StartSceneGame> game;
     engine::World* world = nullptr;
     std::unique_ptr<engine::HeadlessPlatform> platform;
-    std::unique_ptr<game::GameLoop> loop;
+    std::unique_ptr<engine::FrameLoop> loop;
     std::unique_ptr<game::GameAutomation> automation;
     engine::Node* scene = nullptr;
 };
@@ -70,7 +70,7 @@ FuzzGame::FuzzGame(const std::filesystem::path& saveFile, std::unique_ptr<engine
     def.cloudDir = folder / "cloud";
     def.beforeScene = [this](engine::World& world) {
         parts->platform = std::make_unique<engine::HeadlessPlatform>();
-        parts->loop = std::make_unique<game::GameLoop>(world, *parts->platform, nullptr);
+        parts->loop = std::make_unique<engine::FrameLoop>(world, *parts->platform, nullptr);
     };
     parts->game = std::make_unique<game_test::StartSceneGame>(std::move(def));
     parts->world = &parts->game->World();

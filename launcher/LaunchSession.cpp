@@ -1,7 +1,7 @@
 #include "launcher/LaunchSession.h"
 
 #include "game/app/AutomationSections.h"
-#include "game/app/GameLoop.h"
+#include "engine/loop/FrameLoop.h"
 
 #include "engine/adnet/AdAnswerLog.h"
 #include "engine/automation/StateSections.h"
@@ -187,7 +187,7 @@ std::unique_ptr<engine::CloudStore> LaunchSession::MakeCloud(engine::World& w)
     });
 }
 
-void LaunchSession::Attach(engine::World& w, game::GameLoop& loop, engine::OffsetUtcClock& clock)
+void LaunchSession::Attach(engine::World& w, engine::FrameLoop& loop, engine::OffsetUtcClock& clock)
 {
     world = &w;
     const bool recording = !options.session.record.empty();

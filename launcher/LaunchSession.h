@@ -21,13 +21,10 @@
 #include <optional>
 
 namespace engine {
+class FrameLoop;
 class OffsetUtcClock;
 class World;
 } // namespace engine
-
-namespace game {
-class GameLoop;
-}
 
 class LaunchSession final : public engine::FrameHook {
 public:
@@ -58,7 +55,7 @@ public:
     std::unique_ptr<engine::CloudStore> MakeCloud(engine::World& world);
 
     // Starts recording or replaying with the frame loop; call before the first frame.
-    void Attach(engine::World& world, game::GameLoop& loop, engine::OffsetUtcClock& clock);
+    void Attach(engine::World& world, engine::FrameLoop& loop, engine::OffsetUtcClock& clock);
     // Replay: the recording is over or has differed, so the run stops.
     bool ReplayDone(std::int64_t frames) const;
     // Ends the recording, or reports the replay's verdict on stdout; returns

@@ -1,5 +1,7 @@
 #include "launcher/NumberArgument.h"
 
+#include "engine/core/NumberText.h"
+
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -28,9 +30,7 @@ std::optional<std::uint64_t> ParseUnsignedNumber(std::string_view text) { return
 
 std::optional<double> ParseFiniteNumber(std::string_view text, double maxMagnitude)
 {
-    double value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value, std::chars_format::general);
-    if (text.empty() || error != std::errc() || stop != end || !(std::fabs(value) <= maxMagnitude)) return std::nullopt;
+    const auto value = engine::ParseDouble(text);
+    if (!value || !(std::fabs(*value) <= maxMagnitude)) return std::nullopt;
     return value;
 }

@@ -28,20 +28,26 @@ struct StopSignals::State {
     }
 };
 
+// A page gets no signals (and has no thread to wait for them on): closing it
+// is the page's pause, which saves.
 StopSignals::StopSignals() : state(std::make_unique<State>())
 {
+#if !defined(__EMSCRIPTEN__)
     sigemptyset(&state->signals);
     sigaddset(&state->signals, SIGTERM);
     sigaddset(&state->signals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &state->signals, nullptr);
     state->waiter = std::thread([s = state.get()] { s->Wait(); });
+#endif
 }
 
 StopSignals::~StopSignals()
 {
+#if !defined(__EMSCRIPTEN__)
     state->closing = true;
     pthread_kill(state->waiter.native_handle(), SIGTERM);
     state->waiter.join();
+#endif
 }
 
 std::function<void()> StopSignals::Replace(std::function<void()> onStop)

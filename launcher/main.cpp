@@ -8,18 +8,23 @@
 #include "game/app/AtlasPrefetch.h"
 #include "game/app/GameApp.h"
 #include "game/app/GameAutomation.h"
-#include "game/app/GameLoop.h"
 #include "game/app/InteractiveScreen.h"
 #include "game/driving/Autopilot.h"
 
 #include "engine/automation/LineChannel.h"
 #include "engine/core/Log.h"
 #include "engine/core/UtcClock.h"
+#include "engine/loop/FrameLoop.h"
 #include "engine/platform/DisplayCheck.h"
 #include "engine/platform/HeadlessPlatform.h"
+#include "engine/platform/MainLoop.h"
 #include "engine/platform/ProcessClock.h"
 #include "engine/platform/SdlPlatform.h"
 #include "engine/render/GlRenderer.h"
+#if defined(__EMSCRIPTEN__)
+#include "engine/platform/web/WebAutomation.h"
+#include "engine/platform/web/WebPlatform.h"
+#endif
 #include "engine/scene/Node.h"
 #include "engine/world/World.h"
 
@@ -37,6 +42,11 @@
 namespace {
 
 constexpr double kHeadlessStep = 1.0 / 60.0;
+#if defined(__EMSCRIPTEN__)
+constexpr bool kInBrowser = true;
+#else
+constexpr bool kInBrowser = false;
+#endif
 
 std::uint64_t SeedFrom(const LaunchOptions& options)
 {
@@ -70,6 +80,11 @@ int Run(const LaunchOptions& options, StopSignals& stopSignals, std::int64_t mai
     std::unique_ptr<engine::Renderer> renderer;
     if (options.headless) {
         platform = std::make_unique<engine::HeadlessPlatform>();
+    } else if constexpr (kInBrowser) {
+#if defined(__EMSCRIPTEN__)
+        platform = std::make_unique<engine::WebPlatform>();
+#endif
+        renderer = std::make_unique<engine::GlRenderer>();
     } else {
         engine::SdlPlatformDef def;
         def.width = options.windowWidth;
@@ -105,7 +120,7 @@ int Run(const LaunchOptions& options, StopSignals& stopSignals, std::int64_t mai
     game::InstallGameServices(world, std::move(services));
     atlases.HandTo(world);
 
-    game::GameLoop loop(world, *platform, std::move(renderer));
+    engine::FrameLoop loop(world, *platform, std::move(renderer));
     engine::Node& startScene = game::LoadStartScene(world);
     if (session.Autopilot()) startScene.CreateChild("Autopilot")->AddComponent<game::Autopilot>();
     session.Attach(world, loop, clock);
@@ -131,42 +146,48 @@ int Run(const LaunchOptions& options, StopSignals& stopSignals, std::int64_t mai
         world.App().RequestQuit();
     };
 
-    auto framesLeft = [&] { return !options.frames || loop.FrameCount() < *options.frames; };
-    if (session.Replaying()) {
-        while (framesLeft() && !session.ReplayDone(loop.FrameCount()) && !stopAsked())
-            loop.Frame(options.headless ? kHeadlessStep : loop.GetPlatform().WaitNextFrame());
-    } else if (options.automation) {
-        engine::LineChannel channel(std::cin, std::cout);
-        game::GameAutomation automation(world, loop, clock, options.headless);
-        if (options.headless) {
-            // Waiting for the next command, the game would not see a signal.
-            const StopSignals::Scope wakeOnStop = stopSignals.OnStop([&] {
-                postQuit();
-                channel.Interrupt();
-            });
-            automation.RunHeadless(channel);
-        } else {
-            while (!stopAsked()) {
-                automation.Poll(channel);
-                if (automation.QuitAsked()) break;
-                loop.Frame(loop.GetPlatform().WaitNextFrame());
-            }
-        }
-    } else if (options.headless) {
-        for (std::int64_t frame = 0; (!options.frames || frame < *options.frames) && !stopAsked(); ++frame) {
-            loop.Frame(kHeadlessStep);
-            reportWhenInteractive();
-        }
-    } else {
-        for (std::int64_t frame = 0; (!options.frames || frame < *options.frames) && !stopAsked(); ++frame) {
-            loop.Frame(loop.GetPlatform().WaitNextFrame());
-            reportWhenInteractive();
-        }
+    auto finish = [&] {
+        const int code = session.Finish(loop.FrameCount());
+        loop.Shutdown();
+        return code;
+    };
+
+    std::optional<engine::LineChannel> channel;
+    std::optional<game::GameAutomation> automation;
+    if (kInBrowser) {
+        // The page's script speaks the protocol through a function of its own.
+        automation.emplace(world, loop, clock, false);
+#if defined(__EMSCRIPTEN__)
+        engine::web::ServeAutomation([&](std::string_view line) { return automation->Handle(line); });
+#endif
+    } else if (options.automation && !session.Replaying()) {
+        channel.emplace(std::cin, std::cout);
+        automation.emplace(world, loop, clock, options.headless);
+    }
+    if (automation && options.headless) {
+        // Headless, time moves only on command: the commands run the frames.
+        // Waiting for the next command, the game would not see a signal.
+        const StopSignals::Scope wakeOnStop = stopSignals.OnStop([&] {
+            postQuit();
+            channel->Interrupt();
+        });
+        automation->RunHeadless(*channel);
+        return finish();
     }
 
-    const int code = session.Finish(loop.FrameCount());
-    loop.Shutdown();
-    return code;
+    // Every other session is a run of frames, each taken when the platform
+    // asks for it: the window's pace, a fixed step headless.
+    auto frame = [&] {
+        if (stopAsked()) return false;
+        if (options.frames && loop.FrameCount() >= *options.frames) return false;
+        if (session.Replaying() && session.ReplayDone(loop.FrameCount())) return false;
+        if (channel) automation->Poll(*channel);
+        if (automation && automation->QuitAsked()) return false;
+        loop.Frame(options.headless ? kHeadlessStep : loop.GetPlatform().WaitNextFrame());
+        reportWhenInteractive();
+        return true;
+    };
+    return engine::RunFrames(frame, finish);
 }
 
 } // namespace
@@ -190,7 +211,7 @@ int main(int argc, char** argv)
         return EXIT_FAILURE;
     };
     // Said before the save folder is made or locked.
-    if (!options.headless)
+    if (!options.headless && !kInBrowser)
         if (const auto why = engine::NoDisplayReason(engine::CurrentDisplayEnvironment())) return noDisplay(*why);
     StopSignals stopSignals;
     try {

@@ -4,7 +4,7 @@
 #include "support/StartSceneGame.h"
 
 #include "game/app/GameApp.h"
-#include "game/app/GameLoop.h"
+#include "engine/loop/FrameLoop.h"
 #include "game/app/GameMgr.h"
 #include "game/data/DBMgr.h"
 #include "game/data/PlayerDate.h"
@@ -98,7 +98,7 @@ RenderedGame::RenderedGame(int width, int height)
     def.moreServices = [](engine::World& w, game::GameServices& services) {
         services.adNetwork = std::make_unique<engine::ScriptedAdNetwork>(w.MainQueue());
     };
-    def.beforeScene = [&](engine::World& w) { loop = std::make_unique<game::GameLoop>(w, *platform, std::move(renderer)); };
+    def.beforeScene = [&](engine::World& w) { loop = std::make_unique<engine::FrameLoop>(w, *platform, std::move(renderer)); };
     def.autopilot = true;
     game = std::make_unique<game_test::StartSceneGame>(std::move(def));
     world = &game->World();

@@ -10,12 +10,12 @@
 #include <memory>
 
 namespace engine {
+class FrameLoop;
 class SdlPlatform;
 class World;
 } // namespace engine
 
 namespace game {
-class GameLoop;
 class CarItem;
 class MainUI;
 } // namespace game
@@ -59,7 +59,7 @@ private:
     std::unique_ptr<engine::SdlPlatform> platform;
     std::unique_ptr<game_test::StartSceneGame> game;
     engine::World* world = nullptr;
-    std::unique_ptr<game::GameLoop> loop;
+    std::unique_ptr<engine::FrameLoop> loop;
     game::CarItem* mergeTarget = nullptr;
     int stage = 1;
 };

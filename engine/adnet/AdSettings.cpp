@@ -1,6 +1,7 @@
 #include "engine/adnet/AdSettings.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/NumberText.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -49,10 +50,9 @@ std::string ReadString(const nlohmann::json& doc, const char* name, std::string_
 
 float EnvNumber(const std::string& text, const char* name, double min, double max)
 {
-    double value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc{} || end != text.data() + text.size()) Fail(name, "not a number");
-    return CheckedNumber(value, name, name, min, max);
+    const auto value = ParseDouble(text);
+    if (!value) Fail(name, "not a number");
+    return CheckedNumber(*value, name, name, min, max);
 }
 
 void ApplyFile(AdSettings& settings, const std::filesystem::path& file)

@@ -3,6 +3,7 @@
 #include "engine/cloud/CloudChecks.h"
 #include "engine/cloud/CloudDelivery.h"
 #include "engine/cloud/CloudNames.h"
+#include "engine/storage/PersistFiles.h"
 
 #include <fmt/format.h>
 #include <sqlite3.h>
@@ -189,14 +190,20 @@ QueryRecord ToRecord(const CloudQuery& query)
 
 struct LocalCloudStore::Impl {
     Impl(LocalCloudStoreDef d, MainThreadQueue& queue)
-        : def(std::move(d)), delivery(queue), gate(queue.Jobs()), rng(std::random_device{}())
+        : def(std::move(d)), delivery(queue), gate(queue.Jobs()), mainQueue(queue), rng(std::random_device{}())
     {
+#if !defined(__EMSCRIPTEN__)
         worker = std::thread([this] { Run(); });
+#endif
     }
 
     LocalCloudStoreDef def;
     CloudDelivery delivery;
     JobGate& gate;
+    MainThreadQueue& mainQueue;
+    // False once stopped: a step posted to the main loop (the browser's
+    // build, which has no worker) finds the store gone.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
     // Main thread.
     bool initialised = false;
@@ -222,7 +229,28 @@ struct LocalCloudStore::Impl {
         if (stopping) return;
         jobs.push_back(std::move(job));
         gate.Started();
+#if defined(__EMSCRIPTEN__)
+        // A page has no threads to spare: each job runs as a step of the
+        // main loop, in order, and answers through the queue as a worker's would.
+        mainQueue.Post([this, alive = alive] {
+            if (*alive) RunOne();
+        });
+#else
         wake.notify_one();
+#endif
+    }
+
+    void RunOne()
+    {
+        std::function<void()> job;
+        {
+            std::lock_guard lock(mutex);
+            if (stopping || jobs.empty()) return;
+            job = std::move(jobs.front());
+            jobs.pop_front();
+        }
+        job();
+        gate.Finished();
     }
 
     void Run()
@@ -255,8 +283,13 @@ struct LocalCloudStore::Impl {
             dropped.swap(jobs);
         }
         abort = true;
+        *alive = false;
         wake.notify_all();
         if (worker.joinable()) worker.join();
+#if defined(__EMSCRIPTEN__)
+        if (db) sqlite3_close(db);
+        db = nullptr;
+#endif
         for (std::size_t i = 0; i < dropped.size(); ++i) gate.Finished();
         // The dropped callbacks go here, on the main thread.
     }
@@ -473,6 +506,7 @@ void LocalCloudStore::SaveAsync(CloudObject object, SaveCallback done)
     impl->Post([impl = impl.get(), record = std::move(record), finish = std::move(finish)]() mutable {
         CloudResult<std::string> result =
             impl->Guard<std::string>(function, [&] { return impl->Save(record, function); });
+        if (result) PersistSavedFiles();
         impl->delivery.Deliver<std::string>(std::move(finish), std::move(result));
     });
 }

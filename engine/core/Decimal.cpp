@@ -1,5 +1,7 @@
 #include "engine/core/Decimal.h"
 
+#include "engine/core/NumberText.h"
+
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -500,18 +502,12 @@ std::string Decimal::Format(int fixDigits) const
 
 float Decimal::ToFloat() const
 {
-    const std::string text = ToString();
-    float value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
+    return ParseFloat(ToString()).value_or(0.0f);
 }
 
 double Decimal::ToDouble() const
 {
-    const std::string text = ToString();
-    double value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
+    return ParseDouble(ToString()).value_or(0.0);
 }
 
 Decimal Decimal::Parse(std::string_view text)

@@ -1,5 +1,7 @@
 #include "engine/core/Json.h"
 
+#include "engine/core/NumberText.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -187,8 +189,7 @@ private:
 void WriteReal(std::string& out, double v)
 {
     char buf[40];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
-    const std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
+    const std::string_view text(buf, static_cast<std::size_t>(FormatGeneral(buf, v, 15) - buf));
     out += text;
     // Read back, a literal without either would be typed as a whole number.
     if (text.find_first_of(".e") == std::string_view::npos) out += ".0";

@@ -1,5 +1,6 @@
 #include "engine/platform/AdvertisingId.h"
 
+#include "engine/core/PlaceFile.h"
 #include "engine/platform/Sha256.h"
 
 #include <fmt/format.h>
@@ -164,7 +165,9 @@ std::string DesktopAdvertisingId::FromFallbackFile() const
             fmt::format("DesktopAdvertisingId::Get(): cannot read '{}': {}", path.string(), Cause(readError)));
 
     std::array<std::uint8_t, 16> bytes {};
-    if (::getrandom(bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
+    // getentropy: the system's random source on the desktop and in the
+    // browser (crypto.getRandomValues) alike.
+    if (::getentropy(bytes.data(), bytes.size()) != 0)
         throw std::runtime_error(fmt::format("DesktopAdvertisingId::Get(): no random bytes: {}", Cause(errno)));
     std::string fresh = Format(bytes);
 
@@ -186,10 +189,8 @@ std::string DesktopAdvertisingId::FromFallbackFile() const
         throw std::runtime_error(
             fmt::format("DesktopAdvertisingId::Get(): cannot write '{}': {}", temporary.string(), Cause(writeError)));
     }
-    int linked = ::link(temporary.c_str(), path.c_str());
-    int linkError = errno;
-    ::unlink(temporary.c_str());
-    if (linked != 0) {
+    const int linkError = PlaceNewFile(temporary, path);
+    if (linkError != 0) {
         if (linkError == EEXIST) return FromFallbackFile();
         throw std::runtime_error(
             fmt::format("DesktopAdvertisingId::Get(): cannot create '{}': {}", path.string(), Cause(linkError)));

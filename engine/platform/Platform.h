@@ -3,11 +3,11 @@
 // out. SdlPlatform opens a real window; HeadlessPlatform has none (and, when
 // asked, an offscreen GL context so headless runs can take screenshots).
 //
-// One frame of the loop:
-//   double dt = platform.WaitNextFrame();
+// One frame of the loop (engine::FrameLoop):
+//   double dt = platform.WaitNextFrame();  // in a browser: only measures
 //   platform.PollEvents(input);            // begins input's frame
-//   world.Step(float(dt)); renderer.Render(...);
-//   platform.Present();
+//   world.Step(float(dt));                 // its Render phase draws, then
+//   platform.Present();                    // shows the frame
 
 #include "engine/core/InputEvent.h"
 

@@ -1,6 +1,8 @@
 #include "engine/storage/SqliteKeyValueStore.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/PlaceFile.h"
+#include "engine/storage/PersistFiles.h"
 #include "engine/storage/StorageError.h"
 #include "engine/storage/StorageFolder.h"
 
@@ -127,10 +129,8 @@ void CreateDatabase(const std::filesystem::path& path)
     }
 
     // link, not rename: a save.db that appeared meanwhile is never replaced.
-    int linked = ::link(temporary.c_str(), path.c_str());
-    int linkError = errno;
-    ::unlink(temporary.c_str());
-    if (linked != 0 && linkError != EEXIST)
+    const int linkError = PlaceNewFile(temporary, path);
+    if (linkError != 0 && linkError != EEXIST)
         throw StorageError(
             fmt::format("SqliteKeyValueStore(): cannot create '{}': {}", path.string(), Cause(linkError)));
     SyncFolderOf(path);
@@ -486,6 +486,7 @@ void SqliteKeyValueStore::WriteCommitted(bool clearAll, std::span<const Change> 
 
     if (written && db->Step(db->commit)) {
         TruncateLog();
+        PersistSavedFiles();
         return;
     }
 

@@ -56,23 +56,27 @@ std::size_t World::NextServiceSlot()
     return next++;
 }
 
+void World::RunPhase(FramePhase phase, float scaledDt, float unscaledDt)
+{
+    // By index: a system may add or remove systems while it steps.
+    for (std::size_t i = 0; i < systems.size(); ++i)
+        if (systems[i].first == phase) systems[i].second->Step(scaledDt, unscaledDt);
+}
+
 void World::Step(float unscaledDt)
 {
     clock.Advance(unscaledDt);
     const float dt = clock.DeltaTime();
-    auto runPhase = [&](FramePhase phase) {
-        for (std::size_t i = 0; i < systems.size(); ++i)
-            if (systems[i].first == phase) systems[i].second->Step(dt, unscaledDt);
-    };
-    runPhase(FramePhase::Input);
-    runPhase(FramePhase::Ui);
+    RunPhase(FramePhase::Input, dt, unscaledDt);
+    RunPhase(FramePhase::Ui, dt, unscaledDt);
     mainQueue.Drain();
-    runPhase(FramePhase::Physics);
+    RunPhase(FramePhase::Physics, dt, unscaledDt);
     scene->Update(dt);
     scheduler.Advance(dt);
     scene->EndFrame();
-    runPhase(FramePhase::LateUpdate);
-    runPhase(FramePhase::Render);
+    RunPhase(FramePhase::Render, dt, unscaledDt);
 }
+
+void World::StepPaused() { RunPhase(FramePhase::Render, 0, 0); }
 
 } // namespace engine

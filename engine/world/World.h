@@ -33,7 +33,7 @@ public:
     virtual void Step(float scaledDt, float unscaledDt) = 0;
 };
 
-enum class FramePhase { Input, Ui, Physics, LateUpdate, Render };
+enum class FramePhase { Input, Ui, Physics, Render };
 
 struct WorldDef {
     std::filesystem::path resourceRoot;
@@ -99,10 +99,15 @@ public:
 
     // One frame that lasted unscaledDt real seconds: input and UI systems,
     // posted continuations, physics, component steps, due delayed calls,
-    // late systems, rendering.
+    // rendering.
     void Step(float unscaledDt);
+    // A frame of a paused app: nothing of the game moves, and the Render
+    // phase shows it as it stands.
+    void StepPaused();
 
 private:
+    void RunPhase(FramePhase phase, float scaledDt, float unscaledDt);
+
     std::unique_ptr<UtcClock> utc;
     ResourceStore resources;
     Random rng;

@@ -9,7 +9,12 @@
 
 namespace game {
 
+#if defined(__EMSCRIPTEN__)
+// A page has no worker to spare: the atlases are decoded where they are handed over.
+AtlasPrefetch::AtlasPrefetch(std::filesystem::path resourceRoot) : root(std::move(resourceRoot)) {}
+#else
 AtlasPrefetch::AtlasPrefetch(std::filesystem::path resourceRoot) : worker([this, root = std::move(resourceRoot)] { Run(root); }) {}
+#endif
 
 AtlasPrefetch::~AtlasPrefetch()
 {
@@ -41,6 +46,9 @@ void AtlasPrefetch::Run(const std::filesystem::path& root)
 
 void AtlasPrefetch::HandTo(engine::World& world)
 {
+#if defined(__EMSCRIPTEN__)
+    Run(root);
+#endif
     if (worker.joinable()) worker.join();
     auto& sprites = engine::SpriteStore::Of(world);
     for (Result& r : results) {

@@ -46,6 +46,9 @@ private:
 
     std::vector<Result> results;
     std::thread worker;
+#if defined(__EMSCRIPTEN__)
+    std::filesystem::path root;
+#endif
 };
 
 } // namespace game

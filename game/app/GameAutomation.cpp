@@ -1,7 +1,6 @@
 #include "game/app/GameAutomation.h"
 
 #include "game/app/AutomationSections.h"
-#include "game/app/GameLoop.h"
 #include "game/ui/TipsUI.h"
 #include "game/ui/UIMgr.h"
 
@@ -12,6 +11,7 @@
 #include "engine/gui/RectTransform.h"
 #include "engine/gui/Text.h"
 #include "engine/gui/UiSystem.h"
+#include "engine/loop/FrameLoop.h"
 #include "engine/platform/HeadlessPlatform.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/GlRenderer.h"
@@ -101,7 +101,7 @@ std::vector<UIBase*> OpenScreens()
 
 } // namespace
 
-GameAutomation::GameAutomation(engine::World& w, GameLoop& l, engine::OffsetUtcClock& c, bool h)
+GameAutomation::GameAutomation(engine::World& w, engine::FrameLoop& l, engine::OffsetUtcClock& c, bool h)
     : world(w), loop(l), clock(c), headless(h)
 {
     if (!world.FindService<engine::StateSections>()) world.SetService(std::make_unique<engine::StateSections>());

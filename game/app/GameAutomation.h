@@ -11,6 +11,7 @@
 #include <memory>
 
 namespace engine {
+class FrameLoop;
 class HeadlessPlatform;
 class Node;
 class OffsetUtcClock;
@@ -21,12 +22,10 @@ struct Vec2;
 
 namespace game {
 
-class GameLoop;
-
 class GameAutomation {
 public:
     // clock: the World's UTC clock, shifted by the "clock" command.
-    GameAutomation(engine::World& world, GameLoop& loop, engine::OffsetUtcClock& clock, bool headless);
+    GameAutomation(engine::World& world, engine::FrameLoop& loop, engine::OffsetUtcClock& clock, bool headless);
     ~GameAutomation();
     GameAutomation(const GameAutomation&) = delete;
     GameAutomation& operator=(const GameAutomation&) = delete;
@@ -52,7 +51,7 @@ private:
     Json State();
 
     engine::World& world;
-    GameLoop& loop;
+    engine::FrameLoop& loop;
     engine::OffsetUtcClock& clock;
     bool headless;
     bool quitAsked = false;

@@ -1,0 +1,17 @@
+#include "engine/platform/MainLoop.h"
+
+// The browser's loop is in web/WebMainLoop.cpp.
+#if !defined(__EMSCRIPTEN__)
+
+namespace engine {
+
+int RunFrames(const std::function<bool()>& frame, const std::function<int()>& last)
+{
+    while (frame()) {
+    }
+    return last();
+}
+
+} // namespace engine
+
+#endif
