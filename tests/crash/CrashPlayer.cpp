@@ -12,7 +12,7 @@ constexpr int kTapFrames = 2;
 constexpr int kDragFrames = 6;      // moves of a drag; the press and release add two
 constexpr int kMergeLanding = 60;   // frames the merge animation is given to land
 constexpr int kNewBestFrames = 170; // the new-best-car moment (2.6 s) and a little more
-constexpr int kGiftPop = 20;        // frames a gift box takes to become its car
+constexpr int kGiftPop = 90;        // frames a gift box is given to become its car
 
 template <typename T>
 T Pick(std::mt19937& rng, const std::vector<T>& from)
@@ -108,6 +108,8 @@ bool CrashPlayer::StartUp(const StoredSave& found)
         // The storage start-up answers from a worker thread.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    if (state["db"].value("cloud", "") != expectedCloud)
+        Fault("the game talks to the cloud through \"" + state["db"].value("cloud", "") + "\", not \"" + expectedCloud + "\"");
     // The start-up rules read the clock in the frame the store answered.
     ledger.Launch(found, Now(), 1);
     ledger.Frames(static_cast<int>(frame), false);
@@ -147,7 +149,7 @@ void CrashPlayer::CheckBoard(const Json& state, const char* after)
     // Gift boxes turn up by themselves, on the first free slot.
     for (int s = 1; s <= kSlots; ++s)
         if (seen[static_cast<std::size_t>(s - 1)] == "0" && ledger.Board()[static_cast<std::size_t>(s - 1)].empty())
-            if (std::string why = ledger.GiftAppeared(s); !why.empty()) Fault(why + " (after " + after + ")");
+            if (std::string why = ledger.GiftAppeared(s, firstFreeBefore); !why.empty()) Fault(why + " (after " + after + ")");
     for (int s = 1; s <= kSlots; ++s) {
         const auto& want = ledger.Board()[static_cast<std::size_t>(s - 1)];
         const auto& got = seen[static_cast<std::size_t>(s - 1)];
@@ -192,6 +194,7 @@ void CrashPlayer::ToGarage()
 void CrashPlayer::Act()
 {
     ++moves;
+    firstFreeBefore = ledger.FirstEmptySlot();
     const int roll = std::uniform_int_distribution<int>(0, 99)(rng);
     if (roll < 26) Buy();
     else if (roll < 50) Merge();
@@ -247,10 +250,14 @@ void CrashPlayer::OpenGift()
     const int slot = Pick(rng, slots);
     Clear(kTapFrames + kGiftPop);
     if (!Tap("pos" + std::to_string(slot))) return Fault("no slot pos" + std::to_string(slot));
-    Run(kGiftPop);
+    // The box pops open, then its car stands on the slot.
     int level = 0;
-    for (const auto& s : State()["garage"]["slots"])
-        if (s["pos"] == slot && s["holds"] == "car") level = s["level"].get<int>();
+    for (int waited = 0; waited < kGiftPop && level == 0; waited += 10) {
+        Run(10);
+        const Json state = State();
+        for (const auto& s : state["garage"]["slots"])
+            if (s["pos"] == slot && s["holds"] == "car") level = s["level"].get<int>();
+    }
     if (std::string why = ledger.GiftOpened(slot, level); !why.empty()) Fault(why);
     ++gifts;
 }

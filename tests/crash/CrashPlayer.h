@@ -13,7 +13,9 @@
 
 #include <cstdint>
 #include <random>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace crash {
@@ -28,6 +30,8 @@ public:
     // first launch's race or the offline panel shows); tells the ledger the
     // save it will find. False when it did not come up in time.
     bool StartUp(const StoredSave& found);
+    // The cloud backend the start-up must report ("local" or "rest").
+    void ExpectCloud(std::string backend) { expectedCloud = std::move(backend); }
     // Only a few frames of it, for a kill during the start-up.
     void StartUpFrames(int frames);
 
@@ -62,6 +66,8 @@ private:
     // Compares the garage on screen with the ledger's board; gift boxes that
     // turned up are entered first.
     void CheckBoard(const Json& state, const char* after);
+    // The first free slot before the move under way.
+    int firstFreeBefore = 0;
     void Fault(const std::string& what);
     bool GarageOpen(const Json& state) const;
     std::string TopScreen(const Json& state) const;
@@ -83,6 +89,7 @@ private:
     long long frame = 0;
     bool garageOpen = false;
     std::vector<std::string> faults;
+    std::string expectedCloud = "local";
 };
 
 } // namespace crash

@@ -152,6 +152,7 @@ RoundReport PlayRound(std::uint32_t seed, const GameRules& rules, const CloudTar
         {
             GameProcess game(home, args);
             CrashPlayer player(game, ledger, rng, clock);
+            player.ExpectCloud(cloud.url.empty() ? "local" : "rest");
             const int where = Roll(rng, 0, 99);
             if (where < 8) {
                 at = "start-up";

@@ -379,9 +379,11 @@ std::string PlayerLedger::Merged(int from, int to)
     return {};
 }
 
-std::string PlayerLedger::GiftAppeared(int slot)
+std::string PlayerLedger::GiftAppeared(int slot, int firstFreeBefore)
 {
-    if (slot != FirstEmptySlot())
+    if (!v.pos[static_cast<std::size_t>(slot - 1)].empty())
+        return "a gift box appeared on slot " + std::to_string(slot) + ", which is not free";
+    if (slot != FirstEmptySlot() && slot != firstFreeBefore)
         return "a gift box appeared on slot " + std::to_string(slot) + ", not on the first free one (" +
                std::to_string(FirstEmptySlot()) + ")";
     v.pos[static_cast<std::size_t>(slot - 1)] = "0";

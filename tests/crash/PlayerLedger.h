@@ -84,7 +84,10 @@ public:
     // A merge still flying: the shop's offer is drawn again only once it
     // lands, so a save now may hold the offer from before it as well.
     void OfferMayStillBe(const std::set<int>& before) { v.ranBuyCarId.insert(before.begin(), before.end()); }
-    std::string GiftAppeared(int slot);
+    // A gift box goes to the first free slot of the moment it comes: now,
+    // or `firstFreeBefore` when it came during the move (a dragged car still
+    // holds its slot until it is dropped).
+    std::string GiftAppeared(int slot, int firstFreeBefore);
     std::string GiftOpened(int slot, int levelSeen);
     std::string Scrapped(int slot);
     void TutorialDismissed() { v.isFirstIn = 1; }
