@@ -401,6 +401,15 @@ ExpectedSave CrashPlayer::Save()
     return saved;
 }
 
+ExpectedSave CrashPlayer::PauseSave()
+{
+    ExpectedSave saved = ledger.Expected(Now());
+    ++saved.saveCount;
+    const Json paused = game.Send(R"({"cmd":"pause"})");
+    if (paused.value("paused", false) != true) Fault("the pause was not taken: " + paused.dump());
+    return saved;
+}
+
 ExpectedSave CrashPlayer::PostSave()
 {
     ExpectedSave saved = ledger.Expected(Now());

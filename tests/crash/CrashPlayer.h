@@ -45,6 +45,9 @@ public:
     // The save a pause posted now writes, then the pause is posted: the
     // caller kills the game while it may still be writing.
     ExpectedSave PostSave();
+    // A pause whose save has answered, and nothing after it: the kill that
+    // follows must find exactly this save.
+    ExpectedSave PauseSave();
 
     // The moves a kill can land in the middle of.
     void StartMerge();

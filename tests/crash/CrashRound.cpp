@@ -176,10 +176,18 @@ RoundReport PlayRound(std::uint32_t seed, const GameRules& rules, const CloudTar
                 case 2: at = "panel"; player.OpenPanel(); break;
                 default: at = "garage"; player.Act(); break;
                 }
-                if (Roll(rng, 0, 3) != 0) {
+                switch (Roll(rng, 0, 3)) {
+                case 0: break;
+                case 1:
+                    // Killed once the save has answered, the move still under way.
+                    at += " after saving";
+                    candidates = {player.PauseSave()};
+                    break;
+                default:
                     at += " while saving";
                     candidates.push_back(player.PostSave());
                     std::this_thread::sleep_for(std::chrono::microseconds(Roll(rng, 0, 3000)));
+                    break;
                 }
             }
             game.Kill();

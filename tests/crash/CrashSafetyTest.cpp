@@ -2,8 +2,8 @@
 // its seed alone (CrashRound.h); a failing round names its seed, and
 // DG_CRASH_SEED=N replays just that one.
 //
-//   DG_CRASH_ROUNDS   rounds to play (default 6 on the embedded cloud store,
-//                     2 on the Parse Server); the reliability run uses 300,
+//   DG_CRASH_ROUNDS   rounds to play (default 12 on the embedded cloud store,
+//                     4 on the Parse Server); the reliability run uses 340,
 //                     some 1,000 kills
 //   DG_CRASH_SEED     the first round's seed (default 20261225); round r
 //                     plays seed + r
@@ -83,7 +83,7 @@ std::map<std::string, std::string> ParseServerEnv()
 
 TEST(CrashSafety, EveryKillLeavesASaveTheLedgerAllows)
 {
-    PlayRounds({}, 6, "embedded cloud store");
+    PlayRounds({}, 12, "embedded cloud store");
 }
 
 // The same rounds with the REST client talking to the loopback Parse Server
@@ -92,5 +92,5 @@ TEST(CrashSafetyParseServer, EveryKillLeavesASaveTheLedgerAllows)
 {
     auto env = ParseServerEnv();
     ASSERT_FALSE(env["DG_PARSE_URL"].empty()) << "no Parse Server (CTest starts one through its fixture)";
-    PlayRounds({env["DG_PARSE_URL"], env["DG_PARSE_APP_ID"], env["DG_PARSE_REST_KEY"]}, 2, "Parse Server");
+    PlayRounds({env["DG_PARSE_URL"], env["DG_PARSE_APP_ID"], env["DG_PARSE_REST_KEY"]}, 4, "Parse Server");
 }
