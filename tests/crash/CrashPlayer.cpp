@@ -356,6 +356,8 @@ void CrashPlayer::Offline()
     ++claims;
 }
 
+bool CrashPlayer::OfflinePanelOpen() { return TopScreen(State()) == "OffLineUI"; }
+
 void CrashPlayer::StartMerge()
 {
     Buy();

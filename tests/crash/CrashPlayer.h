@@ -49,6 +49,9 @@ public:
     // follows must find exactly this save.
     ExpectedSave PauseSave();
 
+    // Whether the offline panel is up (the start-up opens it when offline
+    // gold waits): a save now holds the unclaimed gold.
+    bool OfflinePanelOpen();
     // The moves a kill can land in the middle of.
     void StartMerge();
     void StartRace(double seconds);

@@ -163,6 +163,15 @@ RoundReport PlayRound(std::uint32_t seed, const GameRules& rules, const CloudTar
             } else if (where < 16) {
                 // The cloud write of this launch is out now.
                 at = "upload";
+            } else if (where < 40 && player.OfflinePanelOpen()) {
+                // The offline gold still waits to be claimed.
+                at = "offline panel";
+                candidates = {player.Save()};
+                if (Roll(rng, 0, 1)) {
+                    at += " while saving";
+                    candidates.push_back(player.PostSave());
+                    std::this_thread::sleep_for(std::chrono::microseconds(Roll(rng, 0, 3000)));
+                }
             } else {
                 player.ToGarage();
                 const int saves = Roll(rng, 1, 3);
