@@ -54,13 +54,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         !Contains(settings.appId, settings.key) && !Contains(settings.localDir.string(), settings.key))
         Fail("Describe() shows the key", shown);
     if (!settings.UsesServer()) return 0;
+    // The client is made without the key (it comes later, through
+    // Initialize, whose messages the rest_answer target watches), so a
+    // refusal cannot show it: a key that matches words of the refusal
+    // itself ("...parse' must not have a query") is no leak. What is left
+    // to check here is that the client takes or refuses every URL cleanly.
     engine::MainThreadQueue queue;
     try {
         engine::RestCloudStore store({settings.url, settings.connectTimeout, settings.totalTimeout, settings.allowInsecureHttp}, queue);
         store.Shutdown();
-    } catch (const std::invalid_argument& e) {
-        if (settings.key.size() >= 4 && Contains(e.what(), settings.key) && !Contains(settings.url, settings.key))
-            Fail("a refusal shows the key", e.what());
+    } catch (const std::invalid_argument&) {
     }
     return 0;
 }

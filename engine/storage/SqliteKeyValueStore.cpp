@@ -165,11 +165,14 @@ void CheckWholePages(int fd, const std::filesystem::path& path, std::uint64_t si
     const std::uint32_t headerPages = BigEndian(&header[28], 4);
     const bool countIsCurrent = BigEndian(&header[92], 4) == BigEndian(&header[24], 4) && headerPages != 0;
     const bool pageSizeValid = pageSize >= 512 && (pageSize & (pageSize - 1)) == 0;
-    if (!pageSizeValid || size % pageSize != 0 || (countIsCurrent && size < headerPages * pageSize))
+    if (!pageSizeValid)
+        throw StorageError(fmt::format("SqliteKeyValueStore(): '{}' is damaged (its header gives a page size of {}); "
+                                       "it is left untouched",
+                                       path.string(), pageSize));
+    if (size % pageSize != 0 || (countIsCurrent && size < headerPages * pageSize))
         throw StorageError(fmt::format("SqliteKeyValueStore(): '{}' is damaged (cut short: {} bytes, {} expected); "
                                        "it is left untouched",
-                                       path.string(), size,
-                                       countIsCurrent && pageSizeValid ? headerPages * pageSize : size - size % pageSize));
+                                       path.string(), size, countIsCurrent ? headerPages * pageSize : size - size % pageSize));
 }
 
 // True when the file is missing (a fresh save); throws when it is there but

@@ -289,6 +289,14 @@ TEST(SqliteKeyValueStore, RefusesBrokenFilesAndLeavesThemUntouched)
         {"cut by its last page", [&](const fs::path& f) { WriteBytes(f / "save.db", save.substr(0, save.size() - 4096)); }},
         {"cut to a page and a bit", [&](const fs::path& f) { WriteBytes(f / "save.db", save.substr(0, 5000)); }},
         {"damaged page", [&](const fs::path& f) { WriteBytes(f / "save.db", damagedPage); }},
+        // A header whose page size reads 0 (the fuzzer's find: the refusal's
+        // message once divided by it).
+        {"page size zero",
+         [&](const fs::path& f) {
+             std::string zero = save;
+             zero[16] = zero[17] = '\0';
+             WriteBytes(f / "save.db", zero);
+         }},
         {"another program's database",
          [](const fs::path& f) {
              sqlite3* db = nullptr;
