@@ -105,3 +105,33 @@ test('a server that refuses the key costs nothing but the backup', async () => {
   assert.ok(page.console.some((l) => /RestCloudStore::\w+\(\): \w+ \/classes\/MyData\S*: HTTP 403/.test(l.text)), 'the refusal is logged');
   assert.deepEqual(page.console.filter((l) => l.text.includes('not-the-key')), [], 'the key in the console');
 });
+
+test('an unreachable server and one that never answers fail their requests and the game plays on', async () => {
+  // (The device has its object by now, so these are its updates.)
+  // A port nothing listens on: the request fails at once.
+  const closed = await parseStandIn({ appId, key });
+  const closedUrl = closed.url;
+  await closed.close();
+  await openGame({ autopilot: '1', cloudUrl: closedUrl, cloudAppId: appId, cloudKey: key });
+  const failed = () => page.console.some((l) => /RestCloudStore::\w+\(\): \w+ \/classes\/MyData\S*: the request failed \(/.test(l.text));
+  await until('the unreachable server\'s failure', failed, 30);
+
+  // A server that takes the request and never answers: the time-out (15 s)
+  // ends it, and meanwhile the frames go on.
+  const silent = await parseStandIn({ appId, key, silent: true });
+  try {
+    await openGame({ autopilot: '1', cloudUrl: silent.url, cloudAppId: appId, cloudKey: key });
+    const started = Date.now();
+    const frame = async () => JSON.parse(await page.evaluate(`window.driftGarage.automation({cmd: 'state'})`)).frame;
+    const first = await frame();
+    await sleep(1000);
+    assert.ok((await frame()) > first + 10, 'the frames stop while the server is silent');
+    const timedOut = () => page.console.some((l) => /RestCloudStore::\w+\(\): \w+ \/classes\/MyData\S*: no answer within 15000 ms/.test(l.text));
+    await until('the time-out', timedOut, 40);
+    const seconds = (Date.now() - started) / 1000;
+    assert.ok(silent.requests.length >= 1 && seconds >= 12, `timed out after ${seconds} s`);
+  } finally {
+    await silent.close();
+  }
+  assert.deepEqual(page.console.filter((l) => l.text.includes(key)), [], 'the key in the console');
+});

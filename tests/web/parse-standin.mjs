@@ -3,10 +3,12 @@
 // update) on an in-memory store, with the browser's cross-origin preflight,
 // and every request kept for the test to look at. It refuses a wrong
 // application id or key as the real server does (403 "unauthorized").
+// With silent set it takes every request and never answers (a server that
+// hangs); close() drops such connections.
 import { createServer } from 'node:http';
 import { randomBytes } from 'node:crypto';
 
-export function parseStandIn({ appId, key }) {
+export function parseStandIn({ appId, key, silent = false }) {
   const objects = new Map(); // class -> [{objectId, createdAt, ...fields}]
   const requests = [];
   const cors = {
@@ -25,6 +27,7 @@ export function parseStandIn({ appId, key }) {
       if (request.method === 'OPTIONS') { response.writeHead(204, cors); return response.end(); }
       const url = new URL(request.url, 'http://127.0.0.1');
       requests.push({ method: request.method, path: url.pathname, query: Object.fromEntries(url.searchParams), headers: request.headers, body });
+      if (silent) return;
       if (request.headers['x-parse-application-id'] !== appId || request.headers['x-parse-rest-api-key'] !== key)
         return answer(response, 403, { error: 'unauthorized' });
       const m = /^\/parse\/classes\/([A-Za-z_][A-Za-z0-9_]*)(?:\/([A-Za-z0-9]+))?$/.exec(url.pathname);
@@ -55,7 +58,7 @@ export function parseStandIn({ appId, key }) {
     server.on('error', reject);
     server.listen(0, '127.0.0.1', () => {
       const { port } = server.address();
-      resolve({ url: `http://127.0.0.1:${port}/parse`, requests, objects, close: () => new Promise((r) => server.close(r)) });
+      resolve({ url: `http://127.0.0.1:${port}/parse`, requests, objects, close: () => new Promise((r) => { server.close(r); server.closeAllConnections(); }) });
     });
   });
 }
