@@ -12,7 +12,6 @@
 #include "engine/gui/RectTransform.h"
 #include "engine/gui/Text.h"
 #include "engine/gui/UiImage.h"
-#include "engine/platform/Haptics.h"
 #include "engine/world/ComponentRegistry.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
@@ -223,7 +222,6 @@ void CarItem::ComBineId(int droppedId)
     } else {
         AudioMgr::Ins().PlayOnce("Merge");
     }
-    engine::Haptics::Play(engine::HapticPulse::MergeLanded);
     if (MainUI* main = MainUI::Opened()) {
         main->SetFlyImgId(engine::EnsureRectTransform(GetNode()), next, *this);
         if (newBest) main->ShowNewBestCar(next);

@@ -208,10 +208,12 @@ TEST(Merge, EveryMergeIsFeltOnceAndNoOtherDropIs)
     g.Drag(g.Car(5)->GetNode(), g.Car(6)->GetNode());
     Settle(g);
     EXPECT_TRUE(haptics.pulses.empty());
-    // An ordinary merge, then one that is a new best level, the second while
-    // the first still flies.
+    // An ordinary merge is felt when it lands, not when it is dropped; a
+    // second one (a new best level) lands the first at once.
     g.Drag(g.Car(1)->GetNode(), g.Car(2)->GetNode());
+    EXPECT_TRUE(haptics.pulses.empty());
     g.Drag(g.Car(3)->GetNode(), g.Car(4)->GetNode());
+    EXPECT_EQ(haptics.pulses, std::vector<HapticPulse>{HapticPulse::MergeLanded});
     Settle(g);
     EXPECT_EQ(haptics.pulses, (std::vector<HapticPulse>{HapticPulse::MergeLanded, HapticPulse::MergeLanded}));
     EXPECT_EQ(g.Board(), (Board{{2, 3}, {4, 5}, {5, 30}, {6, 30}, {8, 6}}));
