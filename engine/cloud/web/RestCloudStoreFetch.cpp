@@ -149,6 +149,8 @@ struct RestCloudStore::Impl final : FetchSink {
     Impl& operator=(const Impl&) = delete;
 
     static inline int lastSerial = 0;
+    // Shared by every store: the page keeps its fetches by this id alone.
+    static inline int lastId = 0;
 
     RestCloudStoreDef def;
     CloudDelivery delivery;
@@ -160,7 +162,6 @@ struct RestCloudStore::Impl final : FetchSink {
 
     std::deque<Pending> pending;
     bool inFlight = false;
-    int lastId = 0;
     std::string answerText;
 
     void Post(rest_calls::Call call, std::function<void(const Outcome&)> finish)
