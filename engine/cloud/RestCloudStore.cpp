@@ -4,15 +4,12 @@
 #include "engine/cloud/CloudDelivery.h"
 #include "engine/cloud/CloudNames.h"
 #include "engine/cloud/RestAnswer.h"
+#include "engine/cloud/RestCalls.h"
 
-#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -41,84 +38,32 @@ struct Request {
     bool hasBody = false;
     // "RestCloudStore::SaveAsync(): PUT /classes/MyData/abc", for messages.
     std::string what;
-    std::string appId;
+    std::vector<std::pair<std::string, std::string>> headers;
     std::string key;
     // Runs on the worker; it only reads the outcome and posts the result.
     std::function<void(const Outcome&)> finish;
 };
 
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
-bool IsLoopbackHost(const std::string& host)
-{
-    if (host == "localhost" || host == "[::1]") return true;
-    in_addr v4 {};
-    return inet_pton(AF_INET, host.c_str(), &v4) == 1 && (ntohl(v4.s_addr) >> 24) == 127;
-}
-
 // Checks the API root and gives it back without trailing slashes.
 std::string CheckedBaseUrl(const RestCloudStoreDef& def)
 {
-    constexpr const char* function = "RestCloudStore::RestCloudStore()";
-    std::string base = def.baseUrl;
-    while (!base.empty() && base.back() == '/') base.pop_back();
-
+    const std::string base = rest_calls::TrimmedBaseUrl(def.baseUrl);
     std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), curl_url_cleanup);
-    if (!url || curl_url_set(url.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK)
-        throw std::invalid_argument(fmt::format("{}: '{}' is not a URL", function, base));
-    auto part = [&](CURLUPart which) -> std::optional<std::string> {
-        char* text = nullptr;
-        if (curl_url_get(url.get(), which, &text, 0) != CURLUE_OK || !text) return std::nullopt;
-        std::string value(text);
-        curl_free(text);
-        return value;
-    };
-    const std::string scheme = Lower(part(CURLUPART_SCHEME).value_or(""));
-    const std::string host = Lower(part(CURLUPART_HOST).value_or(""));
-    if (scheme != "https" && scheme != "http")
-        throw std::invalid_argument(fmt::format("{}: '{}' is neither https nor http", function, base));
-    if (host.empty()) throw std::invalid_argument(fmt::format("{}: '{}' names no host", function, base));
-    if (part(CURLUPART_USER) || part(CURLUPART_PASSWORD))
-        throw std::invalid_argument(fmt::format("{}: the server URL must not carry a user name or password", function));
-    if (part(CURLUPART_QUERY) || part(CURLUPART_FRAGMENT))
-        throw std::invalid_argument(fmt::format("{}: '{}' must not have a query or fragment", function, base));
-    if (scheme == "http" && !IsLoopbackHost(host) && !def.allowInsecureHttp)
-        throw std::invalid_argument(fmt::format(
-            "{}: '{}' is plain http to another machine, which would send the key in clear; use https "
-            "(or allow insecure http in the cloud settings)",
-            function, base));
-    if (def.connectTimeout.count() <= 0 || def.totalTimeout.count() <= 0)
-        throw std::invalid_argument(fmt::format("{}: time-outs must be positive", function));
+    std::optional<rest_calls::UrlParts> parts;
+    if (url && curl_url_set(url.get(), CURLUPART_URL, base.c_str(), 0) == CURLUE_OK) {
+        auto part = [&](CURLUPart which) -> std::optional<std::string> {
+            char* text = nullptr;
+            if (curl_url_get(url.get(), which, &text, 0) != CURLUE_OK || !text) return std::nullopt;
+            std::string value(text);
+            curl_free(text);
+            return value;
+        };
+        parts = rest_calls::UrlParts{part(CURLUPART_SCHEME).value_or(""), part(CURLUPART_HOST).value_or(""),
+                                     part(CURLUPART_USER) || part(CURLUPART_PASSWORD),
+                                     part(CURLUPART_QUERY) || part(CURLUPART_FRAGMENT)};
+    }
+    rest_calls::CheckBaseUrl(def, base, parts);
     return base;
-}
-
-// Percent-encoding for a query value: everything but the unreserved characters.
-std::string UrlEncode(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size() * 3);
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') out += static_cast<char>(c);
-        else out += fmt::format("%{:02X}", c);
-    }
-    return out;
-}
-
-// JSON text of name/value pairs; nullopt when a value is not valid UTF-8.
-template <typename Pairs>
-std::optional<std::string> JsonObjectText(const Pairs& pairs)
-{
-    nlohmann::json doc = nlohmann::json::object();
-    for (const auto& [name, value] : pairs) doc[name] = value;
-    try {
-        return doc.dump();
-    } catch (const nlohmann::json::type_error&) {
-        return std::nullopt;
-    }
 }
 
 CloudError TransportError(CURLcode code, const char* detail, bool tooLarge, std::size_t maxBytes, std::string_view what,
@@ -179,10 +124,7 @@ public:
             curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(this->request.body.size()));
         }
 
-        AddHeader("Accept: application/json");
-        AddHeader("X-Parse-Application-Id: " + this->request.appId);
-        if (!this->request.key.empty()) AddHeader("X-Parse-REST-API-Key: " + this->request.key);
-        if (this->request.hasBody) AddHeader("Content-Type: application/json");
+        for (const auto& [name, value] : this->request.headers) AddHeader(name + ": " + value);
         // No "Expect: 100-continue" wait before larger bodies.
         AddHeader("Expect:");
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
@@ -347,13 +289,15 @@ struct RestCloudStore::Impl {
         multi = nullptr;
     }
 
-    Request MakeRequest(std::string_view function, const char* method, const std::string& path, std::string query = {})
+    Request MakeRequest(rest_calls::Call call)
     {
         Request request;
-        request.method = method;
-        request.what = fmt::format("{}: {} {}", function, method, path);
-        request.url = def.baseUrl + path + query;
-        request.appId = appId;
+        request.method = call.method;
+        request.url = def.baseUrl + call.target;
+        request.headers = rest_calls::Headers(call, appId, key);
+        request.body = std::move(call.body);
+        request.hasBody = call.hasBody;
+        request.what = std::move(call.what);
         request.key = key;
         return request;
     }
@@ -380,23 +324,14 @@ void RestCloudStore::CountAsync(const CloudQuery& query, CountCallback done)
 {
     static constexpr std::string_view function = "RestCloudStore::CountAsync()";
     if (!impl->initialised) return impl->delivery.Deliver<int>(std::move(done), cloud_checks::NotInitialised(function));
-    if (auto error = cloud_checks::CheckQuery(function, query))
-        return impl->delivery.Deliver<int>(std::move(done), std::move(*error));
-    const auto where = JsonObjectText(query.Constraints());
-    if (!where)
-        return impl->delivery.Deliver<int>(
-            std::move(done),
-            CloudError{CloudErrorKind::InvalidArgument, 0, 0, fmt::format("{}: a value is not valid UTF-8", function)});
+    CloudResult<rest_calls::Call> call = rest_calls::CountCall(function, query);
+    if (!call) return impl->delivery.Deliver<int>(std::move(done), call.Error());
 
-    const std::string path = "/classes/" + query.ClassName();
-    Request request = impl->MakeRequest(function, "GET", path, "?where=" + UrlEncode(*where) + "&count=1&limit=0");
+    Request request = impl->MakeRequest(std::move(call).Value());
     request.finish = [delivery = &impl->delivery, done = std::move(done), what = request.what,
                       secret = impl->key](const Outcome& outcome) mutable {
         if (outcome.transport) return delivery->Deliver<int>(std::move(done), *outcome.transport);
-        const Answer& answer = outcome.answer;
-        if (answer.status < 200 || answer.status > 299)
-            return delivery->Deliver<int>(std::move(done), rest_answer::ErrorFor(answer, what, secret));
-        delivery->Deliver<int>(std::move(done), rest_answer::ReadCount(answer, what));
+        delivery->Deliver<int>(std::move(done), rest_calls::CountResult(outcome.answer, what, secret));
     };
     impl->Post(std::move(request));
 }
@@ -406,13 +341,8 @@ void RestCloudStore::FirstAsync(const CloudQuery& query, FirstCallback done)
     static constexpr std::string_view function = "RestCloudStore::FirstAsync()";
     if (!impl->initialised)
         return impl->delivery.Deliver<CloudObject>(std::move(done), cloud_checks::NotInitialised(function));
-    if (auto error = cloud_checks::CheckQuery(function, query))
-        return impl->delivery.Deliver<CloudObject>(std::move(done), std::move(*error));
-    const auto where = JsonObjectText(query.Constraints());
-    if (!where)
-        return impl->delivery.Deliver<CloudObject>(
-            std::move(done),
-            CloudError{CloudErrorKind::InvalidArgument, 0, 0, fmt::format("{}: a value is not valid UTF-8", function)});
+    CloudResult<rest_calls::Call> call = rest_calls::FirstCall(function, query);
+    if (!call) return impl->delivery.Deliver<CloudObject>(std::move(done), call.Error());
 
     // The CloudObject is made on the main thread, where it lives.
     auto finish = [className = query.ClassName(), done = std::move(done)](
@@ -422,17 +352,12 @@ void RestCloudStore::FirstAsync(const CloudQuery& query, FirstCallback done)
         for (const auto& [name, value] : found.Value().fields) object.Set(name, value);
         done(std::move(object));
     };
-    const std::string path = "/classes/" + query.ClassName();
-    Request request =
-        impl->MakeRequest(function, "GET", path, "?where=" + UrlEncode(*where) + "&order=createdAt,objectId&limit=1");
+    Request request = impl->MakeRequest(std::move(call).Value());
     request.finish = [delivery = &impl->delivery, finish = std::move(finish),
                       what = request.what, secret = impl->key](const Outcome& outcome) mutable {
         using Found = rest_answer::ObjectData;
         if (outcome.transport) return delivery->Deliver<Found>(std::move(finish), *outcome.transport);
-        const Answer& answer = outcome.answer;
-        if (answer.status < 200 || answer.status > 299)
-            return delivery->Deliver<Found>(std::move(finish), rest_answer::ErrorFor(answer, what, secret));
-        delivery->Deliver<Found>(std::move(finish), rest_answer::ReadFirst(answer, what));
+        delivery->Deliver<Found>(std::move(finish), rest_calls::FirstResult(outcome.answer, what, secret));
     };
     impl->Post(std::move(request));
 }
@@ -441,22 +366,11 @@ void RestCloudStore::SaveAsync(CloudObject object, SaveCallback done)
 {
     static constexpr std::string_view function = "RestCloudStore::SaveAsync()";
     if (!impl->initialised) return impl->delivery.Deliver<void>(std::move(done), cloud_checks::NotInitialised(function));
-    if (auto error = cloud_checks::CheckSave(function, object))
-        return impl->delivery.Deliver<void>(std::move(done), std::move(*error));
-    // Only the fields: an objectId in an update body renames the object on
-    // some back ends, and field names can never be objectId anyway.
-    const auto body = JsonObjectText(object.Fields());
-    if (!body)
-        return impl->delivery.Deliver<void>(
-            std::move(done),
-            CloudError{CloudErrorKind::InvalidArgument, 0, 0, fmt::format("{}: a field is not valid UTF-8", function)});
+    CloudResult<rest_calls::Call> call = rest_calls::SaveCall(function, object);
+    if (!call) return impl->delivery.Deliver<void>(std::move(done), call.Error());
 
     const bool isNew = object.IsNew();
-    const std::string path = "/classes/" + object.ClassName() + (isNew ? std::string() : "/" + object.Id());
-    Request request = impl->MakeRequest(function, isNew ? "POST" : "PUT", path);
-    request.body = *body;
-    request.hasBody = true;
-
+    Request request = impl->MakeRequest(std::move(call).Value());
     auto finish = [object, done = std::move(done)](CloudResult<std::string> saved) mutable {
         if (!saved) return done(saved.Error());
         if (object.IsNew()) AssignId(object, saved.Value());
@@ -466,13 +380,7 @@ void RestCloudStore::SaveAsync(CloudObject object, SaveCallback done)
                       what = request.what,
                       secret = impl->key](const Outcome& outcome) mutable {
         if (outcome.transport) return delivery->Deliver<std::string>(std::move(finish), *outcome.transport);
-        const Answer& answer = outcome.answer;
-        if (answer.status < 200 || answer.status > 299)
-            return delivery->Deliver<std::string>(std::move(finish), rest_answer::ErrorFor(answer, what, secret));
-        if (isNew) return delivery->Deliver<std::string>(std::move(finish), rest_answer::ReadCreated(answer, what));
-        CloudResult<void> updated = rest_answer::ReadUpdated(answer, what);
-        if (!updated) return delivery->Deliver<std::string>(std::move(finish), updated.Error());
-        delivery->Deliver<std::string>(std::move(finish), std::string());
+        delivery->Deliver<std::string>(std::move(finish), rest_calls::SaveResult(outcome.answer, isNew, what, secret));
     };
     impl->Post(std::move(request));
 }

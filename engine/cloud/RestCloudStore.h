@@ -6,7 +6,9 @@
 //   first   GET  <base>/classes/<class>?where=<json>&order=createdAt,objectId&limit=1
 //   create  POST <base>/classes/<class>          (JSON body of the fields)
 //   update  PUT  <base>/classes/<class>/<id>     (JSON body of the fields, never objectId)
-// with the headers X-Parse-Application-Id and X-Parse-REST-API-Key.
+// with the headers X-Parse-Application-Id and X-Parse-REST-API-Key. The
+// browser build sends the same calls (RestCalls.h) through the page's fetch(),
+// one after another as well, on the main thread without a worker.
 //
 // https verifies the server's certificate and host name; plain http is
 // refused for any host but loopback unless allowInsecureHttp is set, since

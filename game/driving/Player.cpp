@@ -12,6 +12,7 @@
 
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/platform/Haptics.h"
 #include "engine/render/TrailRenderer.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/Node.h"
@@ -253,6 +254,7 @@ void Player::EnterDriftRightState()
 void Player::SetDriftParams(engine::Vec3, engine::Vec3 to)
 {
     AudioMgr::Ins().PlayOnce("Drift");
+    engine::Haptics::Play(engine::HapticPulse::DriftStart);
     m_vTargetAngle = FuncExtend::ForwardToAngle(to);
     m_bRotationing = true;
 }

@@ -6,6 +6,7 @@
 
 #include "engine/gui/RectTransform.h"
 #include "engine/gui/UiImage.h"
+#include "engine/platform/Haptics.h"
 #include "engine/world/ComponentRegistry.h"
 #include "engine/scene/Node.h"
 
@@ -73,6 +74,7 @@ void FlyCombineImg::Finish()
 {
     if (!isOpen) return;
     isOpen = false;
+    engine::Haptics::Play(engine::HapticPulse::MergeLanded);
     GetNode().SetActive(false);
     CarItem* target = carItem;
     carItem = nullptr;

@@ -19,6 +19,8 @@
 #include "engine/gui/UiSystem.h"
 #include "engine/scene/Node.h"
 
+#include "support/RecordingHaptics.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -191,6 +193,30 @@ TEST(Merge, TwoTopLevelCarsDoNotMerge)
     EXPECT_EQ(g.Board(), (Board{{1, 30}, {2, 30}}));
     EXPECT_EQ(g.player.CarAllLevelOld(), 118);
     EXPECT_EQ(g.Plays("Merge"), 0);
+}
+
+TEST(Merge, EveryMergeIsFeltOnceAndNoOtherDropIs)
+{
+    using engine::HapticPulse;
+    GarageWorld g({.unlockCarLevel = 4, .posCarId = {"2", "2", "4", "4", "30", "30", "5", "6"}});
+    g.Open();
+    const test_support::RecordingHaptics haptics;
+    // A move, a scrap, a drop on another level and a refused top-level merge.
+    g.Drag(g.Car(7)->GetNode(), g.Slot(9));
+    g.Drag(g.Car(9)->GetNode(), Bin(g));
+    g.Drag(g.Car(8)->GetNode(), g.Car(1)->GetNode());
+    g.Drag(g.Car(5)->GetNode(), g.Car(6)->GetNode());
+    Settle(g);
+    EXPECT_TRUE(haptics.pulses.empty());
+    // An ordinary merge is felt when it lands, not when it is dropped; a
+    // second one (a new best level) lands the first at once.
+    g.Drag(g.Car(1)->GetNode(), g.Car(2)->GetNode());
+    EXPECT_TRUE(haptics.pulses.empty());
+    g.Drag(g.Car(3)->GetNode(), g.Car(4)->GetNode());
+    EXPECT_EQ(haptics.pulses, std::vector<HapticPulse>{HapticPulse::MergeLanded});
+    Settle(g);
+    EXPECT_EQ(haptics.pulses, (std::vector<HapticPulse>{HapticPulse::MergeLanded, HapticPulse::MergeLanded}));
+    EXPECT_EQ(g.Board(), (Board{{2, 3}, {4, 5}, {5, 30}, {6, 30}, {8, 6}}));
 }
 
 TEST(Merge, DraggingTintsTheCarAndAGhostFollowsTheFinger)

@@ -18,6 +18,8 @@
 #include "engine/scene/Node.h"
 #include "engine/world/World.h"
 
+#include "support/RecordingHaptics.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -347,6 +349,7 @@ TEST_F(PlayerTest, PressesCountOnlyInMoveAndTheDriftThatCanBeReversed)
         player->m_eState = c.state;
         player->m_eLastState = CarState::Invalid;
         const int drifts = Once("Drift");
+        const test_support::RecordingHaptics haptics;
         if (c.down)
             player->OnDown();
         else
@@ -354,6 +357,8 @@ TEST_F(PlayerTest, PressesCountOnlyInMoveAndTheDriftThatCanBeReversed)
         EXPECT_EQ(player->m_eState, c.after);
         const bool changed = c.after != c.state;
         EXPECT_EQ(Once("Drift"), drifts + (changed ? 1 : 0));
+        // Every drift that starts is felt once; a refused press is not.
+        EXPECT_EQ(haptics.pulses, std::vector<engine::HapticPulse>(changed ? 1 : 0, engine::HapticPulse::DriftStart));
         EXPECT_EQ(player->m_eLastState, changed ? c.state : CarState::Invalid);
     }
     // None of the state queries is fooled either.

@@ -1,6 +1,8 @@
 #include "engine/platform/web/WebPlatform.h"
 
 #include "engine/platform/SdlGlWindow.h"
+#include "engine/platform/Haptics.h"
+#include "engine/platform/web/WebHaptics.h"
 #include "engine/platform/web/WebMainLoop.h"
 
 #include <SDL.h>
@@ -52,10 +54,12 @@ WebPlatform::WebPlatform()
         this);
     hidden = PageHidden();
     lastFrameMs = emscripten_get_now();
+    web::InstallHaptics();
 }
 
 WebPlatform::~WebPlatform()
 {
+    Haptics::SetDevice({});
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
 }
