@@ -90,7 +90,22 @@ struct Phase {
     // Wall milliseconds per frame over each stretch after the warm-up.
     std::vector<double> frameMs;
 
+    // The most GL objects of each kind held at once during the warm-up and
+    // after it. Which ones are live depends on what the screen shows (a
+    // stage's floor, a car's paint), so a single end sample could land
+    // above or below the warm one by chance; a working game never holds
+    // more than the warm-up's peak.
+    engine::GlObjectCounts glWarmPeak;
+    engine::GlObjectCounts glPeak;
+
     void Watch(const soak::ResourceSample& r) { logPeakBytes = std::max(logPeakBytes, r.logBytes); }
+    // Cheap enough for every race: a few counters, no system call.
+    void WatchGl(bool warmingUp)
+    {
+        const engine::GlObjectCounts now = engine::LiveGlObjects();
+        engine::GlObjectCounts& peak = warmingUp ? glWarmPeak : glPeak;
+        for (int i = 0; i < engine::kGlObjectKinds; ++i) peak.live[static_cast<std::size_t>(i)] = std::max(peak.live[static_cast<std::size_t>(i)], now.live[static_cast<std::size_t>(i)]);
+    }
     // The last stretch's frame time over the first's.
     std::optional<double> FrameDrift() const
     {
@@ -235,6 +250,7 @@ int main(int argc, char** argv)
                     stretchFrames = game.Frames();
                 }
                 soak.Race(soak.StageOf(i), soak.CarOf(i), soak::RaceSoak::FallsOf(i));
+                racePhase.WatchGl(i < warmUp);
                 if ((i + 1) % report == 0 || i + 1 == races) {
                     racePhase.Watch(soak::SampleResources(raceData));
                     if (i >= warmUp && game.Frames() > stretchFrames) {
@@ -277,6 +293,7 @@ int main(int argc, char** argv)
             const std::int64_t frame0 = game.Frames();
             const auto t0 = Clock::now();
             soak.Run(warmUp);
+            garagePhase.WatchGl(true);
             garagePhase.warm = soak::SampleMemory();
             garagePhase.warmResources = soak::SampleResources(garageData);
             garagePhase.measured = (total - warmUp) / 3600;
@@ -286,6 +303,7 @@ int main(int argc, char** argv)
                 const auto stretchStart = Clock::now();
                 const std::int64_t stretchFrames = game.Frames();
                 soak.Run(chunk);
+                garagePhase.WatchGl(false);
                 done += chunk;
                 garagePhase.Watch(soak::SampleResources(garageData));
                 if (game.Frames() > stretchFrames)
@@ -369,6 +387,8 @@ int main(int argc, char** argv)
     Row("threads warm / end", resources(racePhase, &soak::ResourceSample::threads), resources(garagePhase, &soak::ResourceSample::threads));
     Row("GL objects warm / end", resources(racePhase, &soak::ResourceSample::glTotal),
         resources(garagePhase, &soak::ResourceSample::glTotal));
+    const auto glPeaks = [](const Phase& p) { return Figure(static_cast<double>(p.glWarmPeak.Total())) + " / " + Figure(static_cast<double>(p.glPeak.Total())); };
+    Row("GL peak warm-up / after (sum)", glPeaks(racePhase), glPeaks(garagePhase));
     Row("save.db warm / end (KiB)", resources(racePhase, &soak::ResourceSample::saveBytes, 1024),
         resources(garagePhase, &soak::ResourceSample::saveBytes, 1024));
     Row("log peak (KiB)", Figure(KiB(racePhase.logPeakBytes)), Figure(KiB(garagePhase.logPeakBytes)));
@@ -399,14 +419,15 @@ int main(int argc, char** argv)
         const soak::ResourceSample& warm = *phase->warmResources;
         const soak::ResourceSample& end = *phase->endResources;
         char buf[200] = "";
-        const auto glGrown = GrownGlKind(warm.gl, end.gl);
+        const auto glGrown = GrownGlKind(phase->glWarmPeak, phase->glPeak);
         if (end.openFiles > warm.openFiles)
             std::snprintf(buf, sizeof buf, "open file descriptors grew from %d to %d during the %s", warm.openFiles, end.openFiles, name);
         else if (end.threads > warm.threads)
             std::snprintf(buf, sizeof buf, "threads grew from %d to %d during the %s", warm.threads, end.threads, name);
         else if (glGrown)
-            std::snprintf(buf, sizeof buf, "GL %s grew from %lld to %lld during the %s", engine::GlObjectKindName(*glGrown),
-                          static_cast<long long>(warm.gl[*glGrown]), static_cast<long long>(end.gl[*glGrown]), name);
+            std::snprintf(buf, sizeof buf, "GL %s grew from a peak of %lld in the warm-up to %lld during the %s",
+                          engine::GlObjectKindName(*glGrown), static_cast<long long>(phase->glWarmPeak[*glGrown]),
+                          static_cast<long long>(phase->glPeak[*glGrown]), name);
         else if (KiB(end.saveBytes - warm.saveBytes) > maxSaveGrowthKiB)
             std::snprintf(buf, sizeof buf, "save.db grew from %.0f to %.0f KiB during the %s (bound %.0f KiB)", KiB(warm.saveBytes),
                           KiB(end.saveBytes), name, maxSaveGrowthKiB);
