@@ -36,7 +36,7 @@ std::int64_t GlObjectCounts::Total() const
 GlObjectCounts LiveGlObjects()
 {
     GlObjectCounts counts;
-    for (int i = 0; i < kGlObjectKinds; ++i) counts.live[static_cast<std::size_t>(i)] = live[static_cast<std::size_t>(i)].load(std::memory_order_relaxed);
+    for (std::size_t i = 0; i < counts.live.size(); ++i) counts.live[i] = live[i].load(std::memory_order_relaxed);
     return counts;
 }
 

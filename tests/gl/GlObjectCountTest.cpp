@@ -63,7 +63,8 @@ protected:
     // buffers all exist.
     void DrawScene()
     {
-        ui.quads = {Quad(0, 0, kWidth / 2.0f, kHeight, Color::White(), &left), Quad(kWidth / 2.0f, 0, kWidth / 2.0f, kHeight, Color::White(), &right)};
+        ui.quads = {Quad(0, 0, kWidth / 2.0f, kHeight, Color::White(), &left),
+                    Quad(kWidth / 2.0f, 0, kWidth / 2.0f, kHeight, Color::White(), &right)};
         Draw();
     }
 

@@ -104,7 +104,7 @@ struct Phase {
     {
         const engine::GlObjectCounts now = engine::LiveGlObjects();
         engine::GlObjectCounts& peak = warmingUp ? glWarmPeak : glPeak;
-        for (int i = 0; i < engine::kGlObjectKinds; ++i) peak.live[static_cast<std::size_t>(i)] = std::max(peak.live[static_cast<std::size_t>(i)], now.live[static_cast<std::size_t>(i)]);
+        for (std::size_t i = 0; i < peak.live.size(); ++i) peak.live[i] = std::max(peak.live[i], now.live[i]);
     }
     // The last stretch's frame time over the first's.
     std::optional<double> FrameDrift() const
@@ -387,7 +387,9 @@ int main(int argc, char** argv)
     Row("threads warm / end", resources(racePhase, &soak::ResourceSample::threads), resources(garagePhase, &soak::ResourceSample::threads));
     Row("GL objects warm / end", resources(racePhase, &soak::ResourceSample::glTotal),
         resources(garagePhase, &soak::ResourceSample::glTotal));
-    const auto glPeaks = [](const Phase& p) { return Figure(static_cast<double>(p.glWarmPeak.Total())) + " / " + Figure(static_cast<double>(p.glPeak.Total())); };
+    const auto glPeaks = [](const Phase& p) {
+        return Figure(static_cast<double>(p.glWarmPeak.Total())) + " / " + Figure(static_cast<double>(p.glPeak.Total()));
+    };
     Row("GL peak warm-up / after (sum)", glPeaks(racePhase), glPeaks(garagePhase));
     Row("save.db warm / end (KiB)", resources(racePhase, &soak::ResourceSample::saveBytes, 1024),
         resources(garagePhase, &soak::ResourceSample::saveBytes, 1024));
