@@ -1,6 +1,7 @@
 #include "engine/render/GlBackdropPass.h"
 
 #include "engine/render/Camera.h"
+#include "engine/render/GlObjects.h"
 
 #include <vector>
 
@@ -62,9 +63,9 @@ void main() { fragColor = vec4(vColor, 1.0); }
 
 GlBackdropPass::~GlBackdropPass()
 {
-    if (vao) glDeleteVertexArrays(1, &vao);
-    if (vertices) glDeleteBuffers(1, &vertices);
-    if (indices) glDeleteBuffers(1, &indices);
+    if (vao) gl::DeleteVertexArrays(1, &vao);
+    if (vertices) gl::DeleteBuffers(1, &vertices);
+    if (indices) gl::DeleteBuffers(1, &indices);
 }
 
 GlBackdropPass::Uniforms GlBackdropPass::Locate(const GlProgram& p)
@@ -89,14 +90,14 @@ void GlBackdropPass::Build()
             order.insert(order.end(), {base, static_cast<GLushort>(base + 1), static_cast<GLushort>(base + 2), base, static_cast<GLushort>(base + 2), static_cast<GLushort>(base + 3)});
         }
     indexCount = static_cast<GLsizei>(order.size());
-    glGenVertexArrays(1, &vao);
+    gl::GenVertexArrays(1, &vao);
     glBindVertexArray(vao);
-    glGenBuffers(1, &vertices);
+    gl::GenBuffers(1, &vertices);
     glBindBuffer(GL_ARRAY_BUFFER, vertices);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(float)), corners.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
-    glGenBuffers(1, &indices);
+    gl::GenBuffers(1, &indices);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(order.size() * sizeof(GLushort)), order.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);

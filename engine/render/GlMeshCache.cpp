@@ -1,5 +1,6 @@
 #include "engine/render/GlMeshCache.h"
 
+#include "engine/render/GlObjects.h"
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
@@ -14,9 +15,9 @@ GlMeshCache::~GlMeshCache()
 
 void GlMeshCache::Free(Entry& e)
 {
-    if (e.vao) glDeleteVertexArrays(1, &e.vao);
-    if (e.vbo) glDeleteBuffers(1, &e.vbo);
-    if (e.ibo) glDeleteBuffers(1, &e.ibo);
+    if (e.vao) gl::DeleteVertexArrays(1, &e.vao);
+    if (e.vbo) gl::DeleteBuffers(1, &e.vbo);
+    if (e.ibo) gl::DeleteBuffers(1, &e.ibo);
     e = {};
 }
 
@@ -40,9 +41,9 @@ void GlMeshCache::Upload(Entry& e, const Mesh& mesh)
         scratch[i].Set(mesh.positions[i], mesh.normals.empty() ? Vec3::Up() : mesh.normals[i], mesh.uvs.empty() ? Vec2{} : mesh.uvs[i],
                        mesh.colors.empty() ? Color::White() : mesh.colors[i]);
     if (!e.vao) {
-        glGenVertexArrays(1, &e.vao);
-        glGenBuffers(1, &e.vbo);
-        glGenBuffers(1, &e.ibo);
+        gl::GenVertexArrays(1, &e.vao);
+        gl::GenBuffers(1, &e.vbo);
+        gl::GenBuffers(1, &e.ibo);
     }
     glBindVertexArray(e.vao);
     glBindBuffer(GL_ARRAY_BUFFER, e.vbo);

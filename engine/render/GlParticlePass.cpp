@@ -1,5 +1,6 @@
 #include "engine/render/GlParticlePass.h"
 
+#include "engine/render/GlObjects.h"
 #include "engine/render/GlShaders.h"
 #include "engine/render/GlVertex.h"
 #include "engine/render/ParticleSystem.h"
@@ -19,8 +20,8 @@ GlParticlePass::GlParticlePass() : program("particles", glsl::kParticleVertex, g
     uBlend = program.Uniform("uBlend");
 
     const float quad[8] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
-    glGenVertexArrays(1, &vao);
-    glGenBuffers(1, &corners);
+    gl::GenVertexArrays(1, &vao);
+    gl::GenBuffers(1, &corners);
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, corners);
     glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
@@ -37,8 +38,8 @@ GlParticlePass::GlParticlePass() : program("particles", glsl::kParticleVertex, g
 
 GlParticlePass::~GlParticlePass()
 {
-    glDeleteVertexArrays(1, &vao);
-    glDeleteBuffers(1, &corners);
+    gl::DeleteVertexArrays(1, &vao);
+    gl::DeleteBuffers(1, &corners);
 }
 
 void GlParticlePass::Pack(const RenderQueue& queue)

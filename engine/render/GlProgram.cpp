@@ -1,5 +1,6 @@
 #include "engine/render/GlProgram.h"
 
+#include "engine/render/GlObjects.h"
 #include "engine/render/Renderer.h"
 
 #include <vector>
@@ -18,14 +19,14 @@ std::string ShaderLog(GLuint shader)
 
 GLuint Compile(const std::string& name, GLenum type, const char* source)
 {
-    const GLuint shader = glCreateShader(type);
+    const GLuint shader = gl::CreateShader(type);
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (!ok) {
         const std::string log = ShaderLog(shader);
-        glDeleteShader(shader);
+        gl::DeleteShader(shader);
         throw RenderError("GlProgram::GlProgram(): " + std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader of '" + name +
                           "' does not compile: " + log);
     }
@@ -41,15 +42,15 @@ GlProgram::GlProgram(const std::string& name, const char* vertexSource, const ch
     try {
         fs = Compile(name, GL_FRAGMENT_SHADER, fragmentSource);
     } catch (...) {
-        glDeleteShader(vs);
+        gl::DeleteShader(vs);
         throw;
     }
-    id = glCreateProgram();
+    id = gl::CreateProgram();
     glAttachShader(id, vs);
     glAttachShader(id, fs);
     glLinkProgram(id);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
+    gl::DeleteShader(vs);
+    gl::DeleteShader(fs);
     GLint ok = GL_FALSE;
     glGetProgramiv(id, GL_LINK_STATUS, &ok);
     if (!ok) {
@@ -57,7 +58,7 @@ GlProgram::GlProgram(const std::string& name, const char* vertexSource, const ch
         glGetProgramiv(id, GL_INFO_LOG_LENGTH, &length);
         std::vector<char> text(static_cast<std::size_t>(length > 1 ? length : 1));
         glGetProgramInfoLog(id, static_cast<GLsizei>(text.size()), nullptr, text.data());
-        glDeleteProgram(id);
+        gl::DeleteProgram(id);
         id = 0;
         throw RenderError("GlProgram::GlProgram(): program '" + name + "' does not link: " + text.data());
     }
@@ -65,13 +66,13 @@ GlProgram::GlProgram(const std::string& name, const char* vertexSource, const ch
 
 GlProgram::~GlProgram()
 {
-    if (id) glDeleteProgram(id);
+    if (id) gl::DeleteProgram(id);
 }
 
 GlProgram& GlProgram::operator=(GlProgram&& o) noexcept
 {
     if (this != &o) {
-        if (id) glDeleteProgram(id);
+        if (id) gl::DeleteProgram(id);
         id = o.id;
         o.id = 0;
     }

@@ -1,5 +1,6 @@
 #include "engine/render/GlRetainedUi.h"
 
+#include "engine/render/GlObjects.h"
 #include "engine/render/GlTextureCache.h"
 
 #include <algorithm>
@@ -77,8 +78,8 @@ bool GlRetainedUi::Kept::operator==(const Kept& o) const
 
 GlRetainedUi::GlRetainedUi()
 {
-    glGenFramebuffers(1, &framebuffer);
-    glGenRenderbuffers(1, &color);
+    gl::GenFramebuffers(1, &framebuffer);
+    gl::GenRenderbuffers(1, &color);
     last.reserve(1024);
     now.reserve(1024);
     changed.reserve(2 * kMaxBoxes + 2);
@@ -86,8 +87,8 @@ GlRetainedUi::GlRetainedUi()
 
 GlRetainedUi::~GlRetainedUi()
 {
-    glDeleteFramebuffers(1, &framebuffer);
-    glDeleteRenderbuffers(1, &color);
+    gl::DeleteFramebuffers(1, &framebuffer);
+    gl::DeleteRenderbuffers(1, &color);
 }
 
 bool GlRetainedUi::Opaque(const Image& image, const Vec2 (&uv)[4])

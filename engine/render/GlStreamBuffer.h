@@ -3,6 +3,8 @@
 // grows when a frame needs more and is otherwise reused; each fill orphans
 // the old contents so the driver need not wait for draws still using them.
 
+#include "engine/render/GlObjects.h"
+
 #include <GLES3/gl3.h>
 
 #include <cstddef>
@@ -11,8 +13,8 @@ namespace engine {
 
 class GlStreamBuffer {
 public:
-    explicit GlStreamBuffer(GLenum target = GL_ARRAY_BUFFER) : target(target) { glGenBuffers(1, &id); }
-    ~GlStreamBuffer() { glDeleteBuffers(1, &id); }
+    explicit GlStreamBuffer(GLenum target = GL_ARRAY_BUFFER) : target(target) { gl::GenBuffers(1, &id); }
+    ~GlStreamBuffer() { gl::DeleteBuffers(1, &id); }
     GlStreamBuffer(const GlStreamBuffer&) = delete;
     GlStreamBuffer& operator=(const GlStreamBuffer&) = delete;
 

@@ -1,6 +1,7 @@
 #include "engine/render/GlTextureCache.h"
 
 #include "engine/core/Math.h"
+#include "engine/render/GlObjects.h"
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
@@ -44,7 +45,7 @@ void UploadSmallerLevels(int w, int h, const std::uint8_t* pixels, std::vector<s
 GLuint MakeTexture(int w, int h, const void* pixels, bool mipmaps, std::vector<std::uint8_t>& scratchA, std::vector<std::uint8_t>& scratchB)
 {
     GLuint id = 0;
-    glGenTextures(1, &id);
+    gl::GenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
@@ -96,16 +97,16 @@ GlTextureCache::GlTextureCache()
 GlTextureCache::~GlTextureCache()
 {
     for (auto& [id, e] : entries) Free(e);
-    glDeleteTextures(1, &white);
-    glDeleteTextures(1, &clear);
-    glDeleteTextures(1, &softDot);
+    gl::DeleteTextures(1, &white);
+    gl::DeleteTextures(1, &clear);
+    gl::DeleteTextures(1, &softDot);
 }
 
 void GlTextureCache::Free(Entry& e)
 {
-    if (e.framebuffer) glDeleteFramebuffers(1, &e.framebuffer);
-    if (e.depth) glDeleteRenderbuffers(1, &e.depth);
-    if (e.texture) glDeleteTextures(1, &e.texture);
+    if (e.framebuffer) gl::DeleteFramebuffers(1, &e.framebuffer);
+    if (e.depth) gl::DeleteRenderbuffers(1, &e.depth);
+    if (e.texture) gl::DeleteTextures(1, &e.texture);
     e = {};
 }
 
@@ -156,10 +157,10 @@ GLuint GlTextureCache::Target(const Image& image)
     e.width = image.width;
     e.height = image.height;
     e.texture = MakeTexture(image.width, image.height, nullptr, false, mipFrom, mipTo);
-    glGenRenderbuffers(1, &e.depth);
+    gl::GenRenderbuffers(1, &e.depth);
     glBindRenderbuffer(GL_RENDERBUFFER, e.depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, image.width, image.height);
-    glGenFramebuffers(1, &e.framebuffer);
+    gl::GenFramebuffers(1, &e.framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, e.framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, e.texture, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, e.depth);

@@ -1,12 +1,13 @@
 #include "engine/render/GlTrailPass.h"
 
+#include "engine/render/GlObjects.h"
 #include "engine/render/TrailRenderer.h"
 
 namespace engine {
 
 GlTrailPass::GlTrailPass()
 {
-    glGenVertexArrays(1, &vao);
+    gl::GenVertexArrays(1, &vao);
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, buffer.Id());
     GlVertex::SetAttributes();
@@ -15,7 +16,7 @@ GlTrailPass::GlTrailPass()
     ranges.reserve(32);
 }
 
-GlTrailPass::~GlTrailPass() { glDeleteVertexArrays(1, &vao); }
+GlTrailPass::~GlTrailPass() { gl::DeleteVertexArrays(1, &vao); }
 
 int GlTrailPass::Build(const RenderQueue& queue, const std::vector<bool>& visible, Vec3 cameraPosition)
 {

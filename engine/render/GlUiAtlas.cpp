@@ -1,5 +1,7 @@
 #include "engine/render/GlUiAtlas.h"
 
+#include "engine/render/GlObjects.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -7,7 +9,7 @@ namespace engine {
 
 GlUiAtlas::GlUiAtlas()
 {
-    glGenTextures(1, &texture);
+    gl::GenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -20,7 +22,7 @@ GlUiAtlas::GlUiAtlas()
     shelves.reserve(64);
 }
 
-GlUiAtlas::~GlUiAtlas() { glDeleteTextures(1, &texture); }
+GlUiAtlas::~GlUiAtlas() { gl::DeleteTextures(1, &texture); }
 
 bool GlUiAtlas::Allocate(int w, int h, int& x, int& y)
 {

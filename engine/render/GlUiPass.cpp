@@ -1,5 +1,6 @@
 #include "engine/render/GlUiPass.h"
 
+#include "engine/render/GlObjects.h"
 #include "engine/render/GlShaders.h"
 
 #include <algorithm>
@@ -50,13 +51,13 @@ GlUiPass::Program GlUiPass::Build(const char* name, const char* fragment)
 
 GlUiPass::GlUiPass() : straight(Build("ui", glsl::kUiFragment)), premultiplied(Build("ui (premultiplied)", glsl::kUiPremultipliedFragment))
 {
-    glGenSamplers(1, &fullSizeSampler);
+    gl::GenSamplers(1, &fullSizeSampler);
     glSamplerParameteri(fullSizeSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glSamplerParameteri(fullSizeSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glSamplerParameteri(fullSizeSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glSamplerParameteri(fullSizeSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glGenVertexArrays(1, &vao);
-    glGenBuffers(1, &indexBuffer);
+    gl::GenVertexArrays(1, &vao);
+    gl::GenBuffers(1, &indexBuffer);
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vertices.Id());
     const auto stride = static_cast<GLsizei>(sizeof(Vertex));
@@ -75,9 +76,9 @@ GlUiPass::GlUiPass() : straight(Build("ui", glsl::kUiFragment)), premultiplied(B
 
 GlUiPass::~GlUiPass()
 {
-    glDeleteSamplers(1, &fullSizeSampler);
-    glDeleteVertexArrays(1, &vao);
-    glDeleteBuffers(1, &indexBuffer);
+    gl::DeleteSamplers(1, &fullSizeSampler);
+    gl::DeleteVertexArrays(1, &vao);
+    gl::DeleteBuffers(1, &indexBuffer);
 }
 
 void GlUiPass::EnsureIndices(std::size_t quads)

@@ -30,6 +30,8 @@ ResourceSample SampleResources(const std::filesystem::path& saveFolder)
     s.threads = Entries("/proc/self/task");
     s.saveBytes = SizeOf(saveFolder / "save.db");
     s.logBytes = SizeOf(saveFolder / "save.db-wal");
+    s.gl = engine::LiveGlObjects();
+    s.glTotal = s.gl.Total();
     return s;
 }
 

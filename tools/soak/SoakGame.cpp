@@ -17,7 +17,10 @@
 #include "engine/gui/Button.h"
 #include "engine/gui/RectTransform.h"
 #include "engine/gui/UiSystem.h"
+#include "engine/loop/FrameLoop.h"
 #include "engine/platform/AdvertisingId.h"
+#include "engine/platform/SdlPlatform.h"
+#include "engine/render/GlRenderer.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 
@@ -52,6 +55,7 @@ engine::UiSystem& Ui(const engine::Node& node)
 
 SoakGame::SoakGame(const SoakGameDef& def) : startTicks(def.startSeconds * engine::kTicksPerSecond)
 {
+    if (def.windowed) platform = std::make_unique<engine::SdlPlatform>();
     game_test::StartSceneDef sceneDef;
     sceneDef.resourceRoot = def.resourceRoot;
     sceneDef.seed = def.seed;
@@ -67,10 +71,13 @@ SoakGame::SoakGame(const SoakGameDef& def) : startTicks(def.startSeconds * engin
     };
     // The free coins panel's own video service watches its videos to the
     // end as well, instead of waiting on a test ad's close button.
-    sceneDef.beforeScene = [](engine::World& w) {
+    sceneDef.beforeScene = [this](engine::World& w) {
         const engine::AdSettings coinsAds = game::RewardedVideoService::LoadSettings();
         w.SetService(std::make_unique<game::RewardedVideoService>(w, std::make_unique<SoakAdNetwork>(w.MainQueue()), coinsAds))
             .Init();
+        // Before the scene, as the launcher does: the UI lays out for the
+        // window from the first frame on.
+        if (platform) loop = std::make_unique<engine::FrameLoop>(w, *platform, std::make_unique<engine::GlRenderer>());
     };
     sceneDef.autopilot = true;
     game = std::make_unique<game_test::StartSceneGame>(std::move(sceneDef));
@@ -82,6 +89,7 @@ SoakGame::SoakGame(const SoakGameDef& def) : startTicks(def.startSeconds * engin
 SoakGame::~SoakGame()
 {
     world->App().NotifyQuit();
+    loop.reset();
     game.reset();
 }
 
@@ -89,7 +97,8 @@ std::int64_t SoakGame::NowSeconds() const { return utc->NowTicks() / engine::kTi
 
 void SoakGame::Frame()
 {
-    world->Step(kFrame);
+    if (loop) loop->Frame(kFrame);
+    else world->Step(kFrame);
     ++frames;
     // Exact ticks from the frame count: adding 1/60 s each frame would
     // drift by a third of a second a day.

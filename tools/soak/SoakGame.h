@@ -22,8 +22,10 @@
 #include <string_view>
 
 namespace engine {
+class FrameLoop;
 class ManualUtcClock;
 class Node;
+class Platform;
 } // namespace engine
 
 namespace game {
@@ -54,6 +56,9 @@ struct SoakGameDef {
     // UTC seconds at the first frame.
     std::int64_t startSeconds = 1'700'000'000;
     std::uint64_t seed = 1;
+    // In a window of the desktop platform, drawn through the engine's frame
+    // loop as the launcher runs it; else headless (nothing is drawn).
+    bool windowed = false;
 };
 
 class SoakGame {
@@ -109,6 +114,10 @@ public:
 private:
     std::int64_t startTicks = 0;
     std::int64_t frames = 0;
+    // Made before the game and gone after it, as in the launcher: the GL
+    // context outlives the renderer.
+    std::unique_ptr<engine::Platform> platform;
+    std::unique_ptr<engine::FrameLoop> loop;
     std::unique_ptr<game_test::StartSceneGame> game;
     engine::World* world = nullptr;
     engine::ManualUtcClock* utc = nullptr;

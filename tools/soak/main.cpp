@@ -1,16 +1,18 @@
-// drift-garage-soak: the whole game in this process, headless, for a long
-// time. First N races back to back from a first launch on (autopilot at the
+// drift-garage-soak: the whole game in this process, headless or in a
+// window (--windowed: drawn through the engine's frame loop on the desktop
+// platform, as the launcher runs it), for a long time. First N races back to back from a first launch on (autopilot at the
 // wheel, every stage with every car in turn, a save after each), then H
 // hours of the idle garage on a save far into the game, then the gold
 // pushed to the largest decimal, saved and reloaded after an absence.
-// Memory, open files, threads and the save file with its log are sampled
-// after a warm-up and at the end of each part, and the frame time over each
-// stretch between: the heap in use must not grow by more than its bound,
-// open files and threads not at all, the save file by no more than its bound,
+// Memory, open files, threads, GL objects and the save file with its log are
+// sampled after a warm-up and at the end of each part, and the frame time over
+// each stretch between: the heap in use must not grow by more than its bound,
+// open files, threads and GL objects of any kind not at all, the save file by no more than its bound,
 // the log never past its size, and the frame time must not drift up.
 //
 // Exit status: 0 when everything held, 1 when a race did not start or end,
-// the gold check failed or a resource grew past its bound, 2 for bad options.
+// the gold check failed or a resource grew past its bound, 2 for bad options,
+// 77 when --windowed finds no window to open (a skip, not a failure).
 
 #include "GarageSoak.h"
 #include "MemoryProbe.h"
@@ -23,6 +25,7 @@
 #include "game/data/PlayerDate.h"
 
 #include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
 
 #include <CLI/CLI.hpp>
 
@@ -87,7 +90,22 @@ struct Phase {
     // Wall milliseconds per frame over each stretch after the warm-up.
     std::vector<double> frameMs;
 
+    // The most GL objects of each kind held at once during the warm-up and
+    // after it. Which ones are live depends on what the screen shows (a
+    // stage's floor, a car's paint), so a single end sample could land
+    // above or below the warm one by chance; a working game never holds
+    // more than the warm-up's peak.
+    engine::GlObjectCounts glWarmPeak;
+    engine::GlObjectCounts glPeak;
+
     void Watch(const soak::ResourceSample& r) { logPeakBytes = std::max(logPeakBytes, r.logBytes); }
+    // Cheap enough for every race: a few counters, no system call.
+    void WatchGl(bool warmingUp)
+    {
+        const engine::GlObjectCounts now = engine::LiveGlObjects();
+        engine::GlObjectCounts& peak = warmingUp ? glWarmPeak : glPeak;
+        for (std::size_t i = 0; i < peak.live.size(); ++i) peak.live[i] = std::max(peak.live[i], now.live[i]);
+    }
     // The last stretch's frame time over the first's.
     std::optional<double> FrameDrift() const
     {
@@ -124,6 +142,22 @@ void Row(const char* name, const std::string& races, const std::string& garage)
     std::printf("  %-30s %16s %16s\n", name, races.c_str(), garage.c_str());
 }
 
+// "gl 183, " for a progress line of a windowed run, else nothing.
+std::string GlFigure(bool windowed)
+{
+    return windowed ? "gl " + std::to_string(engine::LiveGlObjects().Total()) + ", " : std::string();
+}
+
+// The first kind of GL object of which the end holds more than the warm-up.
+std::optional<engine::GlObjectKind> GrownGlKind(const engine::GlObjectCounts& warm, const engine::GlObjectCounts& end)
+{
+    for (int i = 0; i < engine::kGlObjectKinds; ++i) {
+        const auto kind = static_cast<engine::GlObjectKind>(i);
+        if (end[kind] > warm[kind]) return kind;
+    }
+    return std::nullopt;
+}
+
 std::optional<double> Rss(const std::optional<soak::MemorySample>& m)
 {
     return m ? std::optional<double>(static_cast<double>(m->rssKiB)) : std::nullopt;
@@ -158,6 +192,7 @@ int main(int argc, char** argv)
     // match on a quiet machine; twice the first is a slowdown (0: only report).
     double maxFrameDrift = 2.0;
     std::string resourceDir = DG_RES_DIR;
+    bool windowed = false;
     app.add_option("--races", races, "Races back to back (default 10000)")->check(CLI::NonNegativeNumber);
     app.add_option("--garage-hours", garageHours, "Simulated hours of the idle garage (default 24)")->check(CLI::NonNegativeNumber);
     app.add_option("--seed", seed, "Seed of the game's random numbers (default 1)");
@@ -170,6 +205,8 @@ int main(int argc, char** argv)
     app.add_option("--max-frame-drift", maxFrameDrift,
                    "Largest ratio of the last stretch's frame time to the first's (default 2; 0 only reports it)")
         ->check(CLI::NonNegativeNumber);
+    app.add_flag("--windowed", windowed,
+                 "Runs the game in a window and draws every frame (needs a display, or SDL_VIDEODRIVER=offscreen)");
     app.add_option("--res-dir", resourceDir, "Folder of the game's resources")->check(CLI::ExistingDirectory);
     CLI11_PARSE(app, argc, argv);
 
@@ -191,7 +228,7 @@ int main(int argc, char** argv)
         std::int64_t now = kStartSeconds;
         if (races > 0) {
             const std::filesystem::path raceData = scratch.path / "races" / "data";
-            soak::SoakGame game({resourceDir, raceData, scratch.path / "races" / "cloud", now, seed});
+            soak::SoakGame game({resourceDir, raceData, scratch.path / "races" / "cloud", now, seed, windowed});
             game.WaitForStartUp();
             soak::RaceSoak soak(game);
             soak.Prepare();
@@ -213,6 +250,7 @@ int main(int argc, char** argv)
                     stretchFrames = game.Frames();
                 }
                 soak.Race(soak.StageOf(i), soak.CarOf(i), soak::RaceSoak::FallsOf(i));
+                racePhase.WatchGl(i < warmUp);
                 if ((i + 1) % report == 0 || i + 1 == races) {
                     racePhase.Watch(soak::SampleResources(raceData));
                     if (i >= warmUp && game.Frames() > stretchFrames) {
@@ -222,7 +260,7 @@ int main(int argc, char** argv)
                     }
                     const soak::RaceTally& t = soak.Tally();
                     Progress("races", i + 1, races, soak::SampleMemory(),
-                             std::to_string(t.wins) + " won, " + std::to_string(t.losses) + " lost, " + std::to_string(t.revived) +
+                             GlFigure(windowed) + std::to_string(t.wins) + " won, " + std::to_string(t.losses) + " lost, " + std::to_string(t.revived) +
                                  " revived, " + std::to_string(static_cast<int>(Since(t0))) + " s");
                 }
             }
@@ -246,7 +284,7 @@ int main(int argc, char** argv)
         soak::GarageSoak::SeedSave(garageData, now);
         std::string header;
         {
-            soak::SoakGame game({resourceDir, garageData, garageCloud, now, seed});
+            soak::SoakGame game({resourceDir, garageData, garageCloud, now, seed, windowed});
             game.WaitForStartUp();
             soak::GarageSoak soak(game);
             soak.Start();
@@ -255,6 +293,7 @@ int main(int argc, char** argv)
             const std::int64_t frame0 = game.Frames();
             const auto t0 = Clock::now();
             soak.Run(warmUp);
+            garagePhase.WatchGl(true);
             garagePhase.warm = soak::SampleMemory();
             garagePhase.warmResources = soak::SampleResources(garageData);
             garagePhase.measured = (total - warmUp) / 3600;
@@ -264,13 +303,14 @@ int main(int argc, char** argv)
                 const auto stretchStart = Clock::now();
                 const std::int64_t stretchFrames = game.Frames();
                 soak.Run(chunk);
+                garagePhase.WatchGl(false);
                 done += chunk;
                 garagePhase.Watch(soak::SampleResources(garageData));
                 if (game.Frames() > stretchFrames)
                     garagePhase.frameMs.push_back(1000 * Since(stretchStart) / static_cast<double>(game.Frames() - stretchFrames));
                 const soak::GarageTally& t = soak.Tally();
                 Progress("garage", done / 3600, garageHours, soak::SampleMemory(),
-                         std::to_string(t.incomeTicks) + " ticks, " + std::to_string(t.giftsOpened) + " gifts, " +
+                         GlFigure(windowed) + std::to_string(t.incomeTicks) + " ticks, " + std::to_string(t.giftsOpened) + " gifts, " +
                              std::to_string(static_cast<int>(Since(t0))) + " s");
             }
             garagePhase.end = soak::SampleMemory();
@@ -295,6 +335,9 @@ int main(int argc, char** argv)
         }
     } catch (const soak::SoakFailure& e) {
         failure = e.what();
+    } catch (const engine::PlatformError& e) {
+        std::fprintf(stderr, "drift-garage-soak: skipped: no window for --windowed: %s\n", e.what());
+        return 77;
     } catch (const std::exception& e) {
         failure = std::string("unexpected error: ") + e.what();
     }
@@ -342,6 +385,12 @@ int main(int argc, char** argv)
     Row("open files warm / end", resources(racePhase, &soak::ResourceSample::openFiles),
         resources(garagePhase, &soak::ResourceSample::openFiles));
     Row("threads warm / end", resources(racePhase, &soak::ResourceSample::threads), resources(garagePhase, &soak::ResourceSample::threads));
+    Row("GL objects warm / end", resources(racePhase, &soak::ResourceSample::glTotal),
+        resources(garagePhase, &soak::ResourceSample::glTotal));
+    const auto glPeaks = [](const Phase& p) {
+        return Figure(static_cast<double>(p.glWarmPeak.Total())) + " / " + Figure(static_cast<double>(p.glPeak.Total()));
+    };
+    Row("GL peak warm-up / after (sum)", glPeaks(racePhase), glPeaks(garagePhase));
     Row("save.db warm / end (KiB)", resources(racePhase, &soak::ResourceSample::saveBytes, 1024),
         resources(garagePhase, &soak::ResourceSample::saveBytes, 1024));
     Row("log peak (KiB)", Figure(KiB(racePhase.logPeakBytes)), Figure(KiB(garagePhase.logPeakBytes)));
@@ -372,10 +421,15 @@ int main(int argc, char** argv)
         const soak::ResourceSample& warm = *phase->warmResources;
         const soak::ResourceSample& end = *phase->endResources;
         char buf[200] = "";
+        const auto glGrown = GrownGlKind(phase->glWarmPeak, phase->glPeak);
         if (end.openFiles > warm.openFiles)
             std::snprintf(buf, sizeof buf, "open file descriptors grew from %d to %d during the %s", warm.openFiles, end.openFiles, name);
         else if (end.threads > warm.threads)
             std::snprintf(buf, sizeof buf, "threads grew from %d to %d during the %s", warm.threads, end.threads, name);
+        else if (glGrown)
+            std::snprintf(buf, sizeof buf, "GL %s grew from a peak of %lld in the warm-up to %lld during the %s",
+                          engine::GlObjectKindName(*glGrown), static_cast<long long>(phase->glWarmPeak[*glGrown]),
+                          static_cast<long long>(phase->glPeak[*glGrown]), name);
         else if (KiB(end.saveBytes - warm.saveBytes) > maxSaveGrowthKiB)
             std::snprintf(buf, sizeof buf, "save.db grew from %.0f to %.0f KiB during the %s (bound %.0f KiB)", KiB(warm.saveBytes),
                           KiB(end.saveBytes), name, maxSaveGrowthKiB);
