@@ -220,7 +220,9 @@ void CrashPlayer::Buy()
     if (level) ++bought;
 }
 
-void CrashPlayer::Merge()
+// Every (from, to) pair of slots the model says holds two cars of one level
+// below the top, so a drag between them merges.
+std::vector<std::pair<int, int>> CrashPlayer::MergePairs() const
 {
     std::vector<std::pair<int, int>> pairs;
     const auto& board = ledger.Board();
@@ -230,6 +232,13 @@ void CrashPlayer::Merge()
             if (a != b && !x.empty() && x != "0" && x == board[static_cast<std::size_t>(b - 1)] && std::stoi(x) < kCarLevelMax)
                 pairs.emplace_back(a, b);
         }
+    return pairs;
+}
+
+void CrashPlayer::Merge()
+{
+    const std::vector<std::pair<int, int>> pairs = MergePairs();
+    const auto& board = ledger.Board();
     if (pairs.empty()) return;
     const auto [from, to] = Pick(rng, pairs);
     const bool newBest = std::stoi(board[static_cast<std::size_t>(to - 1)]) + 1 > ledger.Values().unlockCarLevel;
@@ -362,14 +371,7 @@ void CrashPlayer::StartMerge()
 {
     Buy();
     Buy();
-    std::vector<std::pair<int, int>> pairs;
-    const auto& board = ledger.Board();
-    for (int a = 1; a <= kSlots; ++a)
-        for (int b = 1; b <= kSlots; ++b) {
-            const auto& x = board[static_cast<std::size_t>(a - 1)];
-            if (a != b && !x.empty() && x != "0" && x == board[static_cast<std::size_t>(b - 1)] && std::stoi(x) < kCarLevelMax)
-                pairs.emplace_back(a, b);
-        }
+    const std::vector<std::pair<int, int>> pairs = MergePairs();
     if (pairs.empty()) return;
     const auto [from, to] = Pick(rng, pairs);
     Clear(kDragFrames + 2 + kMergeLanding);

@@ -80,6 +80,7 @@ private:
 
     void Buy();
     void Merge();
+    std::vector<std::pair<int, int>> MergePairs() const;
     void OpenGift();
     void Scrap();
     void Race();
