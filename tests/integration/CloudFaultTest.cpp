@@ -331,7 +331,13 @@ TEST(CloudRestFaults, CertificatesAreChecked)
         std::string url = server.BaseUrl();
         if (!c.tls) url.replace(0, 4, "https");
         engine::MainThreadQueue queue;
-        RestCloudStore store(Def(url), queue);
+        // The refusal must come from the handshake, however slowly a busy
+        // machine under a sanitizer gets through it: no time limit may
+        // answer first (the test waits 30 s for the callback).
+        RestCloudStoreDef def = Def(url);
+        def.connectTimeout = std::chrono::seconds(20);
+        def.totalTimeout = std::chrono::seconds(20);
+        RestCloudStore store(def, queue);
         store.Initialize("test-app", testKey);
         CloudResult<void> result = RunOp(store, queue, Op::Count);
         ASSERT_FALSE(result);
