@@ -100,7 +100,9 @@ int main(int argc, char** argv)
     std::vector<std::string> files;
     std::vector<std::string> beforeFiles;
     chart->add_option("--out", out, "Folder of the pictures")->required();
-    chart->add_option("--before", beforeFiles, "CSV files of runs on earlier tables, drawn dashed")->check(CLI::ExistingFile);
+    chart->add_option("--before", beforeFiles, "A CSV file of a run on earlier tables, drawn dashed (repeat for each)")
+        ->check(CLI::ExistingFile)
+        ->allow_extra_args(false);
     chart->add_option("files", files, "CSV files written by play")->required()->check(CLI::ExistingFile);
     CLI11_PARSE(app, argc, argv);
 
