@@ -60,7 +60,7 @@ std::vector<double> LongestWaitPerHour(const PlayerRun& run)
     std::vector<double> hours;
     for (const Sample& s : run.samples) {
         if (s.hours <= 0) continue;
-        const auto hour = static_cast<std::size_t>(std::ceil(s.hours - 1e-6)) - 1;
+        const auto hour = static_cast<std::size_t>(std::max(0.0, std::ceil(s.hours - 1e-6) - 1));
         if (hours.size() <= hour) hours.resize(hour + 1, 0.0);
         hours[hour] = std::max(hours[hour], s.longestWaitMinutes);
     }
