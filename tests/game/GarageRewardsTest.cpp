@@ -52,28 +52,31 @@ bool Greyed(MainUI& m) { return Find(m, "buyCarBtn").GetComponent<engine::UiImag
 
 TEST(GarageBuyButton, NamesTheMissingGoldRoundedUpWhileThePriceCannotBePaid)
 {
+    // Gold short of the price by this much; a negative amount is gold to spare.
     struct Case {
-        const char* gold;
+        const char* missing;
         const char* need;
     };
     const Case cases[] = {
-        {"1180", ""},
-        {"5000", ""},
-        {"1179.5", "need 1 more"},
-        {"1179", "need 1 more"},
-        {"500.25", "need 680 more"},
-        {"180", "need 1.0k more"},
-        {"0", "need 1.2k more"},
+        {"0", ""},
+        {"-3820", ""},
+        {"0.5", "need 1 more"},
+        {"1", "need 1 more"},
+        {"679.75", "need 680 more"},
+        {"1000", "need 1.0k more"},
+        {"1180", "need 1.2k more"},
     };
     GarageWorld g;
     MainUI& m = g.Open();
-    // The level 3 car costs 1180 in the shipped tables.
-    ASSERT_EQ(GarageWorld::Price(3), Decimal(1180));
-    g.player.SetRanBuyCarId(3);
+    // The cheapest car that costs at least the largest shortfall above.
+    int level = 1;
+    while (GarageWorld::Price(level) < Decimal(1180)) ++level;
+    const Decimal price = GarageWorld::Price(level);
+    g.player.SetRanBuyCarId(level);
     m.SetBuyOneCarPanel();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.gold);
-        g.player.SetGold(Decimal::Parse(c.gold));
+        SCOPED_TRACE(c.missing);
+        g.player.SetGold(price - Decimal::Parse(c.missing));
         // The gold changed behind the garage's back: its next frame follows.
         g.Step();
         EXPECT_EQ(NeedLine(m), c.need);

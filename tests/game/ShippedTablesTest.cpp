@@ -81,9 +81,10 @@ TEST_F(ShippedTables, CarsHaveThirtyLevelsWithTypedColumns)
         const double cost = price["costs"].AsDouble();
         const double coins = price["coins"].AsDouble();
         // A car never costs less than the two cars it could be merged from,
-        // and a merge never lowers the income of the pair by much.
+        // and from level 3 on a merge never lowers the income of the pair.
         EXPECT_GT(cost, 2 * lastCost);
-        EXPECT_GT(coins, 1.8 * lastCoins);
+        if (lv >= 3) EXPECT_GE(coins, 2 * lastCoins) << "level " << lv;
+        else EXPECT_GT(coins, 1.8 * lastCoins);
         lastCost = cost;
         lastCoins = coins;
     }

@@ -29,11 +29,14 @@ struct Picture {
 };
 
 // Best level, open slots, gold and the wait for the next purchase over the
-// hours of play, one series per run.
-std::vector<Picture> Pictures(const std::vector<PlayerRun>& runs);
+// hours of play, one series per run; `before` (runs on earlier tables, may
+// be empty) are drawn dashed beneath them.
+std::vector<Picture> Pictures(const std::vector<PlayerRun>& runs, const std::vector<PlayerRun>& before);
 
-// A Markdown table: hours to levels 10, 20, 25 and 30, the median wait for
-// the next purchase and the share of play spent waiting, per run.
-std::string SummaryTable(const std::vector<PlayerRun>& runs);
+// A Markdown table per kind of player, its run on earlier tables first when
+// `before` holds one: hours to levels 10, 20 and 30, the share of play spent
+// waiting for the next car (first 3 hours, all play), the longest wait
+// (first 10 hours, a typical hour, all play) and the videos watched.
+std::string SummaryTable(const std::vector<PlayerRun>& runs, const std::vector<PlayerRun>& before);
 
 } // namespace economy

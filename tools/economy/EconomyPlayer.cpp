@@ -115,6 +115,8 @@ void EconomyPlayer::Play(double hours)
         if (Waiting()) {
             ++blockedFrames;
             ++waitingFrames;
+            longestWaitFrames = std::max(longestWaitFrames, waitingFrames);
+            if (waitingFrames > kIdleAfterSeconds * kSecond) ++idleFrames;
         } else {
             waitingFrames = 0;
         }
@@ -299,8 +301,12 @@ void EconomyPlayer::TakeSample()
     s.gold = p.Gold();
     s.incomePerSecond = IncomePerSecond();
     s.waitMinutes = static_cast<double>(waitingFrames) / kMinute;
+    s.longestWaitMinutes = static_cast<double>(longestWaitFrames) / kMinute;
+    longestWaitFrames = waitingFrames;
     s.blockedShare = static_cast<double>(blockedFrames) / static_cast<double>(kSampleMinutes * kMinute);
+    s.idleShare = static_cast<double>(idleFrames) / static_cast<double>(kSampleMinutes * kMinute);
     blockedFrames = 0;
+    idleFrames = 0;
     s.stage = p.RoadId();
     samples.push_back(s);
 }

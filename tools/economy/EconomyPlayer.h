@@ -43,9 +43,16 @@ struct Sample {
     // Minutes the player has been waiting for the next car at that moment:
     // a slot free, nothing to merge, the offer too dear (0 when not waiting).
     double waitMinutes = 0;
+    // Longest the player waited at any moment since the last sample: a wait
+    // that began and ended between two samples still shows.
+    double longestWaitMinutes = 0;
     // Share of the last sample interval in which a slot was free, nothing
     // could be merged, and the offer could not be paid: the player waits.
     double blockedShare = 0;
+    // Share of the last sample interval spent in waits beyond their first
+    // kIdleAfterSeconds: a gap of a few seconds between two purchases is
+    // play, a wait past half a minute is the player looking at a still board.
+    double idleShare = 0;
     int stage = 0;
 };
 
@@ -65,6 +72,7 @@ class EconomyPlayer {
 public:
     // Minutes of play between two samples.
     static constexpr int kSampleMinutes = 5;
+    static constexpr int kIdleAfterSeconds = 30;
 
     EconomyPlayer(soak::SoakGame& game, VideoHabit habit);
     ~EconomyPlayer();
@@ -98,8 +106,11 @@ private:
     std::vector<Sample> samples;
     Tally tally;
     std::int64_t blockedFrames = 0;
+    std::int64_t idleFrames = 0;
     // Frames of the wait in progress.
     std::int64_t waitingFrames = 0;
+    // Longest value of waitingFrames since the last sample.
+    std::int64_t longestWaitFrames = 0;
     std::int64_t nextRaceFrame = 0;
     std::int64_t nextCoinsVideoFrame = 0;
     std::int64_t nextBoostVideoFrame = 0;

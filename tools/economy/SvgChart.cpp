@@ -10,10 +10,10 @@
 namespace economy {
 namespace {
 
-constexpr double kWidth = 720;
+constexpr double kWidth = 780;
 constexpr double kHeight = 400;
 constexpr double kLeft = 70;
-constexpr double kRight = 150;
+constexpr double kRight = 210;
 constexpr double kTop = 40;
 constexpr double kBottom = 50;
 
@@ -107,13 +107,14 @@ std::string DrawChart(const ChartDesc& desc, const std::vector<Series>& series)
         << "</text>\n";
     for (std::size_t i = 0; i < series.size(); ++i) {
         const Series& s = series[i];
-        svg << "<polyline fill=\"none\" stroke=\"" << s.colour << "\" stroke-width=\"2\" points=\"";
+        const char* dash = s.dashed ? "\" stroke-dasharray=\"6 4\" stroke-opacity=\"0.6" : "";
+        svg << "<polyline fill=\"none\" stroke=\"" << s.colour << "\" stroke-width=\"2" << dash << "\" points=\"";
         for (std::size_t k = 0; k < s.x.size() && k < s.y.size(); ++k)
             svg << px(s.x[k]) << ',' << py(std::clamp(s.y[k], yLo, yHi)) << ' ';
         svg << "\"/>\n";
         const double ly = kTop + 16 + 20.0 * static_cast<double>(i);
         svg << "<line x1=\"" << kLeft + plotW + 14 << "\" x2=\"" << kLeft + plotW + 38 << "\" y1=\"" << ly << "\" y2=\"" << ly
-            << "\" stroke=\"" << s.colour << "\" stroke-width=\"3\"/>\n";
+            << "\" stroke=\"" << s.colour << "\" stroke-width=\"3" << dash << "\"/>\n";
         svg << "<text x=\"" << kLeft + plotW + 44 << "\" y=\"" << ly + 4 << "\">" << Escape(s.name) << "</text>\n";
     }
     svg << "</svg>\n";

@@ -13,6 +13,8 @@ struct Series {
     std::string colour;
     std::vector<double> x;
     std::vector<double> y;
+    // Drawn dashed and lighter: a reference run to compare against.
+    bool dashed = false;
 };
 
 struct ChartDesc {

@@ -2,7 +2,7 @@
 // as three kinds of player and draws their curves.
 //
 //   drift-garage-economy play --kind never|some|always --hours H --csv FILE
-//   drift-garage-economy chart --out DIR FILE.csv...
+//   drift-garage-economy chart --out DIR [--before FILE.csv]... FILE.csv...
 //
 // tools/economy/run-economy runs the three players side by side and draws
 // the pictures shown in the README.
@@ -62,17 +62,19 @@ int Play(const std::string& kind, double hours, const fs::path& csv, std::uint64
     return EXIT_SUCCESS;
 }
 
-int Chart(const fs::path& out, const std::vector<std::string>& files)
+int Chart(const fs::path& out, const std::vector<std::string>& files, const std::vector<std::string>& beforeFiles)
 {
     std::vector<economy::PlayerRun> runs;
     for (const std::string& f : files) runs.push_back(economy::ReadCsv(f));
+    std::vector<economy::PlayerRun> before;
+    for (const std::string& f : beforeFiles) before.push_back(economy::ReadCsv(f));
     fs::create_directories(out);
-    for (const economy::Picture& picture : economy::Pictures(runs)) {
+    for (const economy::Picture& picture : economy::Pictures(runs, before)) {
         std::ofstream file(out / picture.file);
         file << economy::DrawChart(picture.desc, picture.series);
         if (!file) throw std::runtime_error("cannot write " + (out / picture.file).string());
     }
-    std::cout << economy::SummaryTable(runs);
+    std::cout << economy::SummaryTable(runs, before);
     return EXIT_SUCCESS;
 }
 
@@ -96,14 +98,18 @@ int main(int argc, char** argv)
     CLI::App* chart = app.add_subcommand("chart", "Draw the SVG pictures of several players' samples");
     std::string out;
     std::vector<std::string> files;
+    std::vector<std::string> beforeFiles;
     chart->add_option("--out", out, "Folder of the pictures")->required();
+    chart->add_option("--before", beforeFiles, "A CSV file of a run on earlier tables, drawn dashed (repeat for each)")
+        ->check(CLI::ExistingFile)
+        ->allow_extra_args(false);
     chart->add_option("files", files, "CSV files written by play")->required()->check(CLI::ExistingFile);
     CLI11_PARSE(app, argc, argv);
 
     engine::log::SetConsoleLevel(engine::log::Level::Warn);
     try {
         if (*play) return Play(kind, hours, csv, seed, resDir);
-        return Chart(out, files);
+        return Chart(out, files, beforeFiles);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "drift-garage-economy: %s\n", e.what());
         return EXIT_FAILURE;
