@@ -130,6 +130,7 @@ std::unique_ptr<AudioClip> SdlAudioDevice::Decode(const std::string& path, const
         const WavData data = LoadWavFile(file, path);
         return std::make_unique<SdlClip>(*this, path, data.Seconds(), nullptr);
     }
+    UseExactWavLengths();
     Mix_Chunk* chunk = Mix_LoadWAV(file.string().c_str());
     if (!chunk)
         throw ResourceError("SdlAudioDevice::LoadClip(): sound clip \"" + path + "\" (" + file.string() +

@@ -10,6 +10,12 @@
 
 namespace engine {
 
+void UseExactWavLengths()
+{
+    SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "dropframe");
+    SDL_SetHint(SDL_HINT_WAVE_FACT_CHUNK, "truncate");
+}
+
 WavData LoadWavFile(const std::filesystem::path& file, std::string_view name)
 {
     auto fail = [&](const std::string& why) {
@@ -18,6 +24,7 @@ WavData LoadWavFile(const std::filesystem::path& file, std::string_view name)
     SDL_AudioSpec audio{};
     Uint8* raw = nullptr;
     Uint32 length = 0;
+    UseExactWavLengths();
     if (!SDL_LoadWAV(file.string().c_str(), &audio, &raw, &length)) throw fail(SDL_GetError());
     std::unique_ptr<Uint8, decltype(&SDL_FreeWAV)> owned(raw, &SDL_FreeWAV);
 

@@ -20,6 +20,11 @@ struct WavData {
     float Seconds() const { return sampleRate > 0 ? static_cast<float>(Frames()) / static_cast<float>(sampleRate) : 0.0f; }
 };
 
+// Makes SDL's WAV loader play a clip whose last ADPCM block is cut short
+// to the exact length its fact chunk gives (by default SDL drops such a
+// block, and a loop would lose its end). Called before every load.
+void UseExactWavLengths();
+
 // Reads any WAV that SDL reads, converted to 16-bit at its own rate and
 // channel count. Throws ResourceError naming `name` when it cannot.
 WavData LoadWavFile(const std::filesystem::path& file, std::string_view name);

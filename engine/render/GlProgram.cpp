@@ -17,50 +17,56 @@ std::string ShaderLog(GLuint shader)
     return text.data();
 }
 
-GLuint Compile(const std::string& name, GLenum type, const char* source)
+GLuint Compile(GLenum type, const char* source)
 {
     const GLuint shader = gl::CreateShader(type);
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        const std::string log = ShaderLog(shader);
-        gl::DeleteShader(shader);
-        throw RenderError("GlProgram::GlProgram(): " + std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader of '" + name +
-                          "' does not compile: " + log);
-    }
     return shader;
+}
+
+// Why a program did not link: one of its shaders did not compile, or the
+// linker says so.
+std::string LinkFailure(const std::string& name, GLuint program, GLuint vs, GLuint fs)
+{
+    for (const GLuint shader : {vs, fs}) {
+        GLint ok = GL_FALSE;
+        glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+        if (!ok)
+            return "GlProgram::GlProgram(): " + std::string(shader == vs ? "vertex" : "fragment") + " shader of '" + name +
+                   "' does not compile: " + ShaderLog(shader);
+    }
+    GLint length = 0;
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    std::vector<char> text(static_cast<std::size_t>(length > 1 ? length : 1));
+    glGetProgramInfoLog(program, static_cast<GLsizei>(text.size()), nullptr, text.data());
+    return "GlProgram::GlProgram(): program '" + name + "' does not link: " + text.data();
 }
 
 } // namespace
 
+// Only the link status is asked for, and a shader's own status only when
+// the link failed: each question waits for the driver to finish (in a
+// browser, a round trip to its GPU process), and one wait lets both
+// shaders compile at once.
 GlProgram::GlProgram(const std::string& name, const char* vertexSource, const char* fragmentSource)
 {
-    const GLuint vs = Compile(name, GL_VERTEX_SHADER, vertexSource);
-    GLuint fs = 0;
-    try {
-        fs = Compile(name, GL_FRAGMENT_SHADER, fragmentSource);
-    } catch (...) {
-        gl::DeleteShader(vs);
-        throw;
-    }
+    const GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource);
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource);
     id = gl::CreateProgram();
     glAttachShader(id, vs);
     glAttachShader(id, fs);
     glLinkProgram(id);
-    gl::DeleteShader(vs);
-    gl::DeleteShader(fs);
     GLint ok = GL_FALSE;
     glGetProgramiv(id, GL_LINK_STATUS, &ok);
+    std::string failure;
+    if (!ok) failure = LinkFailure(name, id, vs, fs);
+    gl::DeleteShader(vs);
+    gl::DeleteShader(fs);
     if (!ok) {
-        GLint length = 0;
-        glGetProgramiv(id, GL_INFO_LOG_LENGTH, &length);
-        std::vector<char> text(static_cast<std::size_t>(length > 1 ? length : 1));
-        glGetProgramInfoLog(id, static_cast<GLsizei>(text.size()), nullptr, text.data());
         gl::DeleteProgram(id);
         id = 0;
-        throw RenderError("GlProgram::GlProgram(): program '" + name + "' does not link: " + text.data());
+        throw RenderError(failure);
     }
 }
 

@@ -31,6 +31,18 @@ namespace {
 // GPU copies unused for this many frames are dropped (about ten seconds).
 constexpr std::int64_t kMaxIdleFrames = 600;
 
+// How often a frame asks the driver for its errors. In a browser
+// glGetError is a round trip to the GPU process that waits until every
+// call before it has been drawn: asked every frame, it kept the page's
+// thread idle for most of a race frame on a software GPU. There, errors
+// are asked for every few seconds (WebGL also reports each in the
+// console); read-backs and start-up still check at once.
+#if defined(__EMSCRIPTEN__)
+constexpr std::int64_t kErrorCheckFrames = 300;
+#else
+constexpr std::int64_t kErrorCheckFrames = 1;
+#endif
+
 enum class DrawKind { Mesh, Particles, Trail };
 
 struct Transparent {
@@ -473,7 +485,7 @@ void GlRenderer::Render(const Scene& scene, const UiDrawList& uiList, int width,
     d.stats.uiQuads = static_cast<int>(uiList.quads.size());
     d.stats.textureUploads = d.textures.UploadsThisFrame() + d.ui.AtlasUploads();
     d.stats.meshUploads = d.meshes.UploadsThisFrame();
-    d.CheckErrors();
+    if (d.frame % kErrorCheckFrames == 0) d.CheckErrors();
 
     if (d.frame % 60 == 0) {
         d.textures.EndFrame(kMaxIdleFrames);

@@ -39,6 +39,9 @@ benchmarks.push({
 });
 
 const server = await serve(root);
+// A static host keeps its compressed copies; this server makes each on the
+// first request, which is not the player's wait.
+for (const f of files) await fetch(server.url + f, { headers: { 'accept-encoding': 'gzip' } }).then((r) => r.arrayBuffer());
 
 async function interactiveAt(page) {
   // Polled from here every few milliseconds: the figure is good to about 10 ms.

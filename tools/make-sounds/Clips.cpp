@@ -368,13 +368,17 @@ Buffer Coin()
 
 } // namespace
 
+// The long clips with little above a few kHz are stored as IMA ADPCM, at a
+// quarter of the size (their SNR stays above 34 dB); the bright, short
+// chimes keep 16-bit PCM, since ADPCM's step size lags their attacks and
+// its noise would be heard (about 20 dB).
 std::vector<Clip> MakeClips()
 {
     return {
         {"Start", ToPcm(Start()), false},
-        {"CarMove", ToPcm(CarMove()), true},
+        {"CarMove", ToPcm(CarMove()), true, WavCoding::ImaAdpcm},
         {"Drift", ToPcm(Drift()), false},
-        {"Lose", ToPcm(Lose()), false},
+        {"Lose", ToPcm(Lose()), false, WavCoding::ImaAdpcm},
         {"Victory", ToPcm(Victory()), false},
         {"BuyCar", ToPcm(BuyCar()), false},
         {"GetAward", ToPcm(GetAward()), false},
@@ -382,8 +386,8 @@ std::vector<Clip> MakeClips()
         {"levelUp", ToPcm(LevelUp()), false},
         {"Click", ToPcm(Click()), false},
         {"Coin", ToPcm(Coin()), false},
-        {"MusicGarage", ToPcm(GarageMusic()), true},
-        {"MusicRace", ToPcm(RaceMusic()), true},
+        {"MusicGarage", ToPcm(GarageMusic()), true, WavCoding::ImaAdpcm},
+        {"MusicRace", ToPcm(RaceMusic()), true, WavCoding::ImaAdpcm},
     };
 }
 

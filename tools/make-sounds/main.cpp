@@ -6,6 +6,7 @@
 
 #include "Clips.h"
 #include "Dsp.h"
+#include "ImaAdpcm.h"
 #include "Wav.h"
 
 #include <cstdio>
@@ -23,31 +24,50 @@ int Write(const std::filesystem::path& dir)
     std::size_t total = 0;
     for (const makesounds::Clip& clip : makesounds::MakeClips()) {
         const auto file = dir / (clip.name + ".wav");
-        makesounds::WriteWav(file, makesounds::sampleRate, clip.samples);
-        total += 44 + clip.samples.size() * 2;
-        std::printf("%-10s %5.2f s%s\n", clip.name.c_str(),
-                    static_cast<double>(clip.samples.size()) / makesounds::sampleRate, clip.loops ? " (loop)" : "");
+        makesounds::WriteWav(file, makesounds::sampleRate, clip.samples, clip.coding);
+        total += std::filesystem::file_size(file);
+        std::string coding = "PCM";
+        if (clip.coding == makesounds::WavCoding::ImaAdpcm) {
+            const auto decoded = makesounds::ima::Decode(makesounds::ima::Encode(clip.samples), clip.samples.size());
+            coding = "IMA ADPCM, SNR " + std::to_string(makesounds::ima::SnrDb(clip.samples, *decoded)).substr(0, 4) + " dB";
+        }
+        std::printf("%-11s %5.2f s  %s%s\n", clip.name.c_str(),
+                    static_cast<double>(clip.samples.size()) / makesounds::sampleRate, coding.c_str(),
+                    clip.loops ? " (loop)" : "");
     }
     std::printf("%zu bytes in %s\n", total, dir.string().c_str());
     return 0;
 }
 
-// Allows a couple of steps of difference, so another compiler's or maths
-// library's last-bit rounding does not count as a change.
+// PCM clips may differ by a couple of steps, so another compiler's or
+// maths library's last-bit rounding does not count as a change. Such a
+// step can steer an ADPCM encoder onto other codes, so an ADPCM clip
+// matches when it is as faithful to what this program synthesises as a
+// fresh encoding is: any change to a recipe that can be heard costs more
+// SNR than the allowance.
 int Check(const std::filesystem::path& dir)
 {
     constexpr int tolerance = 2;
+    constexpr double snrAllowanceDb = 0.1;
     int failures = 0;
     for (const makesounds::Clip& clip : makesounds::MakeClips()) {
         const auto file = dir / (clip.name + ".wav");
         const auto stored = makesounds::ReadWav(file);
         std::string problem;
         if (!stored) {
-            problem = "missing or not 16-bit mono PCM";
+            problem = "missing or not a mono 16-bit PCM or IMA ADPCM WAV";
+        } else if (stored->coding != clip.coding) {
+            problem = clip.coding == makesounds::WavCoding::ImaAdpcm ? "PCM instead of IMA ADPCM" : "IMA ADPCM instead of PCM";
         } else if (stored->sampleRate != makesounds::sampleRate) {
             problem = "sample rate " + std::to_string(stored->sampleRate);
         } else if (stored->samples.size() != clip.samples.size()) {
             problem = std::to_string(stored->samples.size()) + " samples instead of " + std::to_string(clip.samples.size());
+        } else if (clip.coding == makesounds::WavCoding::ImaAdpcm) {
+            namespace ima = makesounds::ima;
+            const double fresh = ima::SnrDb(clip.samples, *ima::Decode(ima::Encode(clip.samples), clip.samples.size()));
+            const double kept = ima::SnrDb(clip.samples, stored->samples);
+            if (kept < fresh - snrAllowanceDb)
+                problem = "SNR " + std::to_string(kept) + " dB against the recipe, a fresh encoding has " + std::to_string(fresh);
         } else {
             for (std::size_t i = 0; i < clip.samples.size(); ++i) {
                 if (std::abs(stored->samples[i] - clip.samples[i]) > tolerance) {
