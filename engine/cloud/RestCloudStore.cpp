@@ -80,13 +80,13 @@ struct RestCloudStore::Impl {
     bool inFlight = false;
     bool stopped = false;
 
-    RestRequest MakeRequest(const rest_calls::Call& call) const
+    RestRequest MakeRequest(rest_calls::Call call) const
     {
         RestRequest request;
         request.method = call.method;
         request.url = def.baseUrl + call.target;
         request.headers = rest_calls::Headers(call, appId, key);
-        request.body = call.body;
+        request.body = std::move(call.body);
         request.hasBody = call.hasBody;
         request.connectTimeout = def.connectTimeout;
         request.totalTimeout = def.totalTimeout;
@@ -97,11 +97,12 @@ struct RestCloudStore::Impl {
     // read turns an answer into the call's result; done gets that result on
     // the main thread.
     template <typename T, typename Read, typename Done>
-    void Start(const rest_calls::Call& call, Read read, Done done)
+    void Start(rest_calls::Call call, Read read, Done done)
     {
         Waiting next;
-        next.request = MakeRequest(call);
-        next.finish = [this, what = call.what, secret = key, read = std::move(read),
+        std::string what = call.what;
+        next.request = MakeRequest(std::move(call));
+        next.finish = [this, what = std::move(what), secret = key, read = std::move(read),
                        done = std::move(done)](RestOutcome outcome) mutable {
             if (outcome.failure)
                 return delivery.Deliver<T>(std::move(done), FailureError(outcome, def.maxAnswerBytes, what, secret));
@@ -172,7 +173,7 @@ void RestCloudStore::CountAsync(const CloudQuery& query, CountCallback done)
     if (!impl->initialised) return impl->delivery.Deliver<int>(std::move(done), cloud_checks::NotInitialised(function));
     CloudResult<rest_calls::Call> call = rest_calls::CountCall(function, query);
     if (!call) return impl->delivery.Deliver<int>(std::move(done), call.Error());
-    impl->Start<int>(call.Value(), &rest_calls::CountResult, std::move(done));
+    impl->Start<int>(std::move(call).Value(), &rest_calls::CountResult, std::move(done));
 }
 
 void RestCloudStore::FirstAsync(const CloudQuery& query, FirstCallback done)
@@ -191,7 +192,7 @@ void RestCloudStore::FirstAsync(const CloudQuery& query, FirstCallback done)
         for (const auto& [name, value] : found.Value().fields) object.Set(name, value);
         done(std::move(object));
     };
-    impl->Start<rest_answer::ObjectData>(call.Value(), &rest_calls::FirstResult, std::move(made));
+    impl->Start<rest_answer::ObjectData>(std::move(call).Value(), &rest_calls::FirstResult, std::move(made));
 }
 
 void RestCloudStore::SaveAsync(CloudObject object, SaveCallback done)
@@ -210,7 +211,7 @@ void RestCloudStore::SaveAsync(CloudObject object, SaveCallback done)
         if (object.IsNew()) AssignId(object, result.Value());
         done(CloudResult<void>());
     };
-    impl->Start<std::string>(call.Value(), std::move(read), std::move(saved));
+    impl->Start<std::string>(std::move(call).Value(), std::move(read), std::move(saved));
 }
 
 } // namespace engine
