@@ -1,14 +1,15 @@
 #pragma once
-// The cloud object store over the Parse-compatible REST API, with libcurl on
-// one worker thread that runs the requests one after another in the order
-// they were made:
+// The cloud object store over the Parse-compatible REST API. The calls run
+// one after another in the order they were made:
 //   count   GET  <base>/classes/<class>?where=<json>&count=1&limit=0
 //   first   GET  <base>/classes/<class>?where=<json>&order=createdAt,objectId&limit=1
 //   create  POST <base>/classes/<class>          (JSON body of the fields)
 //   update  PUT  <base>/classes/<class>/<id>     (JSON body of the fields, never objectId)
-// with the headers X-Parse-Application-Id and X-Parse-REST-API-Key. The
-// browser build sends the same calls (RestCalls.h) through the page's fetch(),
-// one after another as well, on the main thread without a worker.
+// with the headers X-Parse-Application-Id and X-Parse-REST-API-Key. A
+// transport carries them (RestTransport.h): on the desktop libcurl on one
+// worker thread, in the browser the page's fetch() between frames; building
+// the requests, reading the answers and delivering the results is this
+// class's on both.
 //
 // https verifies the server's certificate and host name; plain http is
 // refused for any host but loopback unless allowInsecureHttp is set, since
@@ -23,6 +24,8 @@
 #include <string>
 
 namespace engine {
+
+class RestTransport;
 
 struct RestCloudStoreDef {
     // The API root, e.g. "https://cloud.example.org/parse" or, for tests,
@@ -42,6 +45,9 @@ public:
     // http to a host other than loopback without allowInsecureHttp; and for
     // time-outs that are not positive.
     RestCloudStore(RestCloudStoreDef def, MainThreadQueue& queue);
+    // Over the given transport instead of the platform's (tests script one);
+    // the same checks.
+    RestCloudStore(RestCloudStoreDef def, std::unique_ptr<RestTransport> transport, MainThreadQueue& queue);
     ~RestCloudStore() override;
 
     void Initialize(std::string appId, std::string key) override;
