@@ -474,6 +474,8 @@ void GlRenderer::Render(const Scene& scene, const UiDrawList& uiList, int width,
     d.stats.textureUploads = d.textures.UploadsThisFrame() + d.ui.AtlasUploads();
     d.stats.meshUploads = d.meshes.UploadsThisFrame();
     d.CheckErrors();
+    d.textures.ReleaseUploadedPixels();
+    d.ui.ReleaseUploadedPixels();
 
     if (d.frame % 60 == 0) {
         d.textures.EndFrame(kMaxIdleFrames);

@@ -56,7 +56,13 @@ public:
         frame = frameNumber;
         uploads = 0;
     }
-    // Drops entries not used in the last maxIdleFrames frames.
+    // Lets the CPU pixels of the pictures uploaded this frame go where the
+    // file can give them back: the GPU copy is then the only one in memory.
+    // Called at the end of the frame that drew them, while they still live.
+    void ReleaseUploadedPixels();
+    // Drops entries not used in the last maxIdleFrames frames, but for
+    // pictures from files: those live as long as the World's caches, and
+    // getting one back would mean reading its file again mid-game.
     void EndFrame(std::int64_t maxIdleFrames);
     int UploadsThisFrame() const { return uploads; }
     std::size_t Size() const { return entries.size(); }
@@ -71,6 +77,7 @@ private:
         int height = 0;
         bool target = false;
         bool opaque = false;
+        bool reloadable = false;
         std::int64_t lastUsed = 0;
     };
     static void Free(Entry& e);
@@ -81,6 +88,7 @@ private:
     std::unordered_map<std::uint64_t, Entry> entries;
     // Reused while building mip levels.
     std::vector<std::uint8_t> mipFrom, mipTo;
+    std::vector<const Image*> uploaded;
     GLuint white = 0;
     GLuint clear = 0;
     GLuint softDot = 0;

@@ -1,5 +1,6 @@
 #include "engine/render/GlUiAtlas.h"
 
+#include "engine/graphics/ImageIO.h"
 #include "engine/render/GlObjects.h"
 
 #include <algorithm>
@@ -7,19 +8,47 @@
 
 namespace engine {
 
-GlUiAtlas::GlUiAtlas()
+namespace {
+
+GLuint MakeAtlasTexture(int width, int height)
 {
-    gl::GenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    GLuint id = 0;
+    gl::GenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    return id;
+}
+
+} // namespace
+
+GlUiAtlas::GlUiAtlas() : texture(MakeAtlasTexture(kSize, kFirstHeight)), height(kFirstHeight)
+{
     entries.reserve(128);
     refused.reserve(16);
     shelves.reserve(64);
+    uploaded.reserve(16);
+}
+
+void GlUiAtlas::Grow(int newHeight)
+{
+    const GLuint taller = MakeAtlasTexture(kSize, newHeight);
+    GLint readFramebuffer = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+    GLuint from = 0;
+    gl::GenFramebuffers(1, &from);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, kSize, height);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
+    gl::DeleteFramebuffers(1, &from);
+    gl::DeleteTextures(1, &texture);
+    texture = taller;
+    height = newHeight;
 }
 
 GlUiAtlas::~GlUiAtlas() { gl::DeleteTextures(1, &texture); }
@@ -32,6 +61,11 @@ bool GlUiAtlas::Allocate(int w, int h, int& x, int& y)
         if (s.height >= h && s.height * 2 <= h * 3 && s.used + w <= kSize && (!best || s.height < best->height)) best = &s;
     if (!best) {
         if (nextShelfY + h > kSize) return false;
+        if (nextShelfY + h > height) {
+            int taller = height;
+            while (taller < nextShelfY + h) taller *= 2;
+            Grow(taller);
+        }
         shelves.push_back({nextShelfY, h, 0});
         nextShelfY += h;
         best = &shelves.back();
@@ -45,7 +79,7 @@ bool GlUiAtlas::Allocate(int w, int h, int& x, int& y)
 bool GlUiAtlas::Find(const Image& image, Place& out)
 {
     if (image.width <= 0 || image.height <= 0 || image.width > kMaxSide || image.height > kMaxSide ||
-        image.pixels.size() < static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4)
+        !(image.HasPixels() || image.Reloadable()))
         return false;
     auto it = entries.find(image.Id());
     if (it == entries.end() || it->second.width != image.width || it->second.height != image.height) {
@@ -68,17 +102,18 @@ bool GlUiAtlas::Find(const Image& image, Place& out)
         e.version = image.version;
         Upload(e, image);
     }
-    const float size = static_cast<float>(kSize);
-    out.u0 = static_cast<float>(e.x) / size;
-    out.v0 = static_cast<float>(e.y) / size;
-    out.su = static_cast<float>(e.width) / size;
-    out.sv = static_cast<float>(e.height) / size;
+    const float w = static_cast<float>(kSize), h = static_cast<float>(height);
+    out.u0 = static_cast<float>(e.x) / w;
+    out.v0 = static_cast<float>(e.y) / h;
+    out.su = static_cast<float>(e.width) / w;
+    out.sv = static_cast<float>(e.height) / h;
     out.opaque = e.opaque;
     return true;
 }
 
 void GlUiAtlas::Upload(Entry& e, const Image& image)
 {
+    EnsurePixels(image);
     // The picture with its edge pixels repeated kBorder times on every side.
     const int w = image.width + 2 * kBorder, h = image.height + 2 * kBorder;
     scratch.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
@@ -98,7 +133,14 @@ void GlUiAtlas::Upload(Entry& e, const Image& image)
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, e.x - kBorder, e.y - kBorder, w, h, GL_RGBA, GL_UNSIGNED_BYTE, scratch.data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (image.Reloadable()) uploaded.push_back(&image);
     ++uploads;
+}
+
+void GlUiAtlas::ReleaseUploadedPixels()
+{
+    for (const Image* image : uploaded) image->ReleasePixels();
+    uploaded.clear();
 }
 
 void GlUiAtlas::Release(const Image& image)

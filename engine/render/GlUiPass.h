@@ -34,6 +34,7 @@ public:
     // Returns the number of draw calls made.
     int Draw(std::span<const UiQuad> quads, GlTextureCache& textures, int width, int height);
     void Release(const Image& image) { atlas.Release(image); }
+    void ReleaseUploadedPixels() { atlas.ReleaseUploadedPixels(); }
     // Pictures (re)uploaded into the atlas by the last Draw.
     int AtlasUploads() const { return atlas.UploadsThisFrame(); }
 
@@ -58,6 +59,8 @@ private:
         GLint uScreen = -1, uTexture = -1;
     };
     static Program Build(const char* name, const char* fragment);
+    // Fills scratch and batches from the quads.
+    void Collect(std::span<const UiQuad> quads, GlTextureCache& textures);
     void EnsureIndices(std::size_t quads);
 
     GlUiAtlas atlas;
