@@ -18,17 +18,37 @@ constexpr int musicChannel = 1;
 constexpr int firstOneShotChannel = 2;
 bool deviceAlive = false;
 
+// A file longer than this is a piece of music: decoded whole at the
+// output's rate it would hold 14 MB (a minute of music from a 0.9 MB file),
+// so it is streamed from its file while it plays (SDL_mixer reads it on its
+// audio thread). Every effect is far shorter.
+constexpr std::uintmax_t kStreamedFromBytes = 256 * 1024;
+
 // Without an open output the clip keeps no samples: it only proves the file
-// is a sound and knows its length.
+// is a sound and knows its length. A long clip keeps an open stream instead
+// of samples, and gets samples only if it is ever played as an effect.
 class SdlClip final : public AudioClip {
 public:
-    SdlClip(const AudioDevice& owner, std::string path, float seconds, Mix_Chunk* chunk)
-        : AudioClip(owner, std::move(path), seconds), chunk(chunk) {}
+    SdlClip(const AudioDevice& owner, std::string path, float seconds, Mix_Chunk* chunk, Mix_Music* stream = nullptr,
+            std::filesystem::path file = {})
+        : AudioClip(owner, std::move(path), seconds), chunk(chunk), stream(stream), file(std::move(file)) {}
     ~SdlClip() override
     {
+        if (stream) Mix_FreeMusic(stream);
         if (chunk) Mix_FreeChunk(chunk);
     }
-    Mix_Chunk* chunk;
+    // The samples, decoded now if the clip was streamed so far.
+    Mix_Chunk* Samples() const
+    {
+        if (!chunk && stream) {
+            chunk = Mix_LoadWAV(file.string().c_str());
+            if (!chunk) log::Warn("SdlAudioDevice: sound clip \"{}\" cannot be decoded: {}", Path(), Mix_GetError());
+        }
+        return chunk;
+    }
+    mutable Mix_Chunk* chunk;
+    Mix_Music* stream;
+    std::filesystem::path file;
 };
 
 int MixVolume(float level, float volume)
@@ -75,7 +95,10 @@ SdlAudioDevice::SdlAudioDevice(const ResourceStore& store, SdlAudioDef definitio
 
 SdlAudioDevice::~SdlAudioDevice()
 {
-    if (open) Mix_HaltChannel(-1);
+    if (open) {
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+    }
     music = nullptr;
     // Chunks go while the mixer they were made for still exists.
     ReleaseClips();
@@ -107,20 +130,21 @@ std::string SdlAudioDevice::DriverName() const
     return name ? name : "";
 }
 
-int SdlAudioDevice::PlayingChannels() const { return open ? Mix_Playing(-1) : 0; }
+int SdlAudioDevice::PlayingChannels() const { return open ? Mix_Playing(-1) + (Mix_PlayingMusic() ? 1 : 0) : 0; }
 
 bool SdlAudioDevice::LoopPlaying() const { return open && Mix_Playing(loopChannel) != 0; }
 
-bool SdlAudioDevice::MusicPlaying() const { return open && Mix_Playing(musicChannel) != 0; }
+bool SdlAudioDevice::MusicPlaying() const { return open && (Mix_Playing(musicChannel) != 0 || Mix_PlayingMusic() != 0); }
 
 int SdlAudioDevice::ChannelsPlaying(const AudioClip& clip) const
 {
     CheckOwner(clip, "SdlAudioDevice::ChannelsPlaying()");
     if (!open) return 0;
-    const Mix_Chunk* chunk = static_cast<const SdlClip&>(clip).chunk;
-    int count = 0;
+    const SdlClip& sdlClip = static_cast<const SdlClip&>(clip);
+    int count = music == &clip && sdlClip.stream && Mix_PlayingMusic() ? 1 : 0;
+    if (!sdlClip.chunk) return count;
     for (int c = 0; c < def.channels; ++c)
-        if (Mix_Playing(c) && Mix_GetChunk(c) == chunk) ++count;
+        if (Mix_Playing(c) && Mix_GetChunk(c) == sdlClip.chunk) ++count;
     return count;
 }
 
@@ -129,6 +153,14 @@ std::unique_ptr<AudioClip> SdlAudioDevice::Decode(const std::string& path, const
     if (!open) {
         const WavData data = LoadWavFile(file, path);
         return std::make_unique<SdlClip>(*this, path, data.Seconds(), nullptr);
+    }
+    std::error_code sizeUnknown;
+    if (std::filesystem::file_size(file, sizeUnknown) > kStreamedFromBytes && !sizeUnknown) {
+        Mix_Music* stream = Mix_LoadMUS(file.string().c_str());
+        if (!stream)
+            throw ResourceError("SdlAudioDevice::LoadClip(): sound clip \"" + path + "\" (" + file.string() + "): " + Mix_GetError());
+        const double seconds = Mix_MusicDuration(stream);
+        return std::make_unique<SdlClip>(*this, path, static_cast<float>(std::max(0.0, seconds)), nullptr, stream, file);
     }
     Mix_Chunk* chunk = Mix_LoadWAV(file.string().c_str());
     if (!chunk)
@@ -149,7 +181,8 @@ void SdlAudioDevice::PlayOnce(const AudioClip& clip, float volume)
     // A one-shot asked for while the app is in the background is dropped,
     // not saved up for the return.
     if (!open || paused || effectsMuted) return;
-    Mix_Chunk* chunk = static_cast<const SdlClip&>(clip).chunk;
+    Mix_Chunk* chunk = static_cast<const SdlClip&>(clip).Samples();
+    if (!chunk) return;
     // A free channel, else the one-shot that started first. The volume is
     // set before the channel starts, so not one buffer plays at the level
     // of the sound before.
@@ -175,8 +208,10 @@ void SdlAudioDevice::PlayLoop(const AudioClip& clip, float volume)
     if (!open) return;
     Mix_HaltChannel(loopChannel);
     loopVolume = volume;
+    Mix_Chunk* chunk = static_cast<const SdlClip&>(clip).Samples();
+    if (!chunk) return;
     Mix_Volume(loopChannel, effectsMuted ? 0 : MixVolume(def.loopLevel, volume));
-    if (Mix_PlayChannel(loopChannel, static_cast<const SdlClip&>(clip).chunk, -1) < 0)
+    if (Mix_PlayChannel(loopChannel, chunk, -1) < 0)
         log::Warn("SdlAudioDevice::PlayLoop(): \"{}\": {}", clip.Path(), Mix_GetError());
     else if (paused)
         Mix_Pause(loopChannel);
@@ -198,21 +233,40 @@ void SdlAudioDevice::PlayMusic(const AudioClip& clip, float volume)
 {
     CheckOwner(clip, "SdlAudioDevice::PlayMusic()");
     if (!open) return;
-    if (music == &clip && Mix_Playing(musicChannel)) return;
+    if (music == &clip && MusicPlaying()) return;
     music = &clip;
     musicVolume = volume;
     Mix_HaltChannel(musicChannel);
-    Mix_Volume(musicChannel, musicMuted ? 0 : MixVolume(def.musicLevel, volume));
-    if (Mix_PlayChannel(musicChannel, static_cast<const SdlClip&>(clip).chunk, -1) < 0)
+    Mix_HaltMusic();
+    const SdlClip& sdlClip = static_cast<const SdlClip&>(clip);
+    SetMusicVolume();
+    if (sdlClip.stream) {
+        if (Mix_PlayMusic(sdlClip.stream, -1) < 0)
+            log::Warn("SdlAudioDevice::PlayMusic(): \"{}\": {}", clip.Path(), Mix_GetError());
+        else if (paused)
+            Mix_PauseMusic();
+        return;
+    }
+    if (Mix_PlayChannel(musicChannel, sdlClip.chunk, -1) < 0)
         log::Warn("SdlAudioDevice::PlayMusic(): \"{}\": {}", clip.Path(), Mix_GetError());
     else if (paused)
         Mix_Pause(musicChannel);
 }
 
+void SdlAudioDevice::SetMusicVolume()
+{
+    const int level = musicMuted ? 0 : MixVolume(def.musicLevel, musicVolume);
+    Mix_Volume(musicChannel, level);
+    // The master volume leaves streamed music alone: muting all is done here.
+    Mix_VolumeMusic(muted ? 0 : level);
+}
+
 void SdlAudioDevice::StopMusic()
 {
     music = nullptr;
-    if (open) Mix_HaltChannel(musicChannel);
+    if (!open) return;
+    Mix_HaltChannel(musicChannel);
+    Mix_HaltMusic();
 }
 
 void SdlAudioDevice::SetEffectsMuted(bool value)
@@ -229,23 +283,28 @@ void SdlAudioDevice::SetEffectsMuted(bool value)
 void SdlAudioDevice::SetMusicMuted(bool value)
 {
     musicMuted = value;
-    if (open) Mix_Volume(musicChannel, musicMuted ? 0 : MixVolume(def.musicLevel, musicVolume));
+    if (open) SetMusicVolume();
 }
 
 void SdlAudioDevice::SetMuted(bool value)
 {
     muted = value;
-    if (open) Mix_MasterVolume(muted ? 0 : MIX_MAX_VOLUME);
+    if (!open) return;
+    Mix_MasterVolume(muted ? 0 : MIX_MAX_VOLUME);
+    SetMusicVolume();
 }
 
 void SdlAudioDevice::SetPaused(bool value)
 {
     paused = value;
     if (!open) return;
-    if (paused)
+    if (paused) {
         Mix_Pause(-1);
-    else
+        Mix_PauseMusic();
+    } else {
         Mix_Resume(-1);
+        Mix_ResumeMusic();
+    }
 }
 
 } // namespace engine

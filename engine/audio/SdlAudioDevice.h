@@ -68,6 +68,8 @@ protected:
 
 private:
     bool TryOpen(std::string& error);
+    // The music channel's level and a streamed piece's, from the switches.
+    void SetMusicVolume();
 
     SdlAudioDef def;
     // When each channel last started, in plays: the mixer's own "oldest"
