@@ -8,47 +8,20 @@
 
 namespace engine {
 
-namespace {
-
-GLuint MakeAtlasTexture(int width, int height)
+GlUiAtlas::GlUiAtlas()
 {
-    GLuint id = 0;
-    gl::GenTextures(1, &id);
-    glBindTexture(GL_TEXTURE_2D, id);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl::GenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    return id;
-}
-
-} // namespace
-
-GlUiAtlas::GlUiAtlas() : texture(MakeAtlasTexture(kSize, kFirstHeight)), height(kFirstHeight)
-{
     entries.reserve(128);
     refused.reserve(16);
     shelves.reserve(64);
     uploaded.reserve(16);
-}
-
-void GlUiAtlas::Grow(int newHeight)
-{
-    const GLuint taller = MakeAtlasTexture(kSize, newHeight);
-    GLint readFramebuffer = 0;
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
-    GLuint from = 0;
-    gl::GenFramebuffers(1, &from);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, kSize, height);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
-    gl::DeleteFramebuffers(1, &from);
-    gl::DeleteTextures(1, &texture);
-    texture = taller;
-    height = newHeight;
 }
 
 GlUiAtlas::~GlUiAtlas() { gl::DeleteTextures(1, &texture); }
@@ -61,11 +34,6 @@ bool GlUiAtlas::Allocate(int w, int h, int& x, int& y)
         if (s.height >= h && s.height * 2 <= h * 3 && s.used + w <= kSize && (!best || s.height < best->height)) best = &s;
     if (!best) {
         if (nextShelfY + h > kSize) return false;
-        if (nextShelfY + h > height) {
-            int taller = height;
-            while (taller < nextShelfY + h) taller *= 2;
-            Grow(taller);
-        }
         shelves.push_back({nextShelfY, h, 0});
         nextShelfY += h;
         best = &shelves.back();
@@ -102,11 +70,11 @@ bool GlUiAtlas::Find(const Image& image, Place& out)
         e.version = image.version;
         Upload(e, image);
     }
-    const float w = static_cast<float>(kSize), h = static_cast<float>(height);
-    out.u0 = static_cast<float>(e.x) / w;
-    out.v0 = static_cast<float>(e.y) / h;
-    out.su = static_cast<float>(e.width) / w;
-    out.sv = static_cast<float>(e.height) / h;
+    const float size = static_cast<float>(kSize);
+    out.u0 = static_cast<float>(e.x) / size;
+    out.v0 = static_cast<float>(e.y) / size;
+    out.su = static_cast<float>(e.width) / size;
+    out.sv = static_cast<float>(e.height) / size;
     out.opaque = e.opaque;
     return true;
 }

@@ -11,12 +11,6 @@
 // of their own. There are no mip levels: quads that shrink their picture
 // much are drawn from its own texture. A picture that does not fit (too
 // large, or the atlas is full) is drawn from its own texture too.
-//
-// The atlas is as tall as its shelves need, in powers of two up to kSize:
-// llvmpipe keeps (and clears) every texel of a texture, and the game's
-// screens fill about a quarter of the largest. Growing copies what is
-// placed into the taller texture, so every place moves to the same texels
-// (only the v scale changes, by a power of two: sampling stays exact).
 
 #include "engine/graphics/Image.h"
 
@@ -30,9 +24,7 @@ namespace engine {
 
 class GlUiAtlas {
 public:
-    // Width, and the largest height.
     static constexpr int kSize = 2048;
-    static constexpr int kFirstHeight = 256;
     // Largest picture side taken in.
     static constexpr int kMaxSide = 1024;
 
@@ -53,10 +45,6 @@ public:
     bool Find(const Image& image, Place& out);
     void Release(const Image& image);
     GLuint Texture() const { return texture; }
-    int Width() const { return kSize; }
-    int Height() const { return height; }
-    // Changes whenever places handed out before are no longer valid.
-    std::uint64_t Layout() const { return static_cast<std::uint64_t>(height); }
     // Lets the CPU pixels of the pictures uploaded this frame go where the
     // file can give them back; called at the end of the frame that drew them.
     void ReleaseUploadedPixels();
@@ -75,11 +63,9 @@ private:
         int y = 0, height = 0, used = 0;
     };
     bool Allocate(int w, int h, int& x, int& y);
-    void Grow(int newHeight);
     void Upload(Entry& e, const Image& image);
 
     GLuint texture = 0;
-    int height = 0;
     // Keyed by Image::Id(), as the texture cache is.
     std::unordered_map<std::uint64_t, Entry> entries;
     // Pictures that did not fit, so they are not tried every frame.

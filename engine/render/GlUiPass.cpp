@@ -99,8 +99,18 @@ void GlUiPass::EnsureIndices(std::size_t quads)
     indexedQuads = n;
 }
 
-void GlUiPass::Collect(std::span<const UiQuad> quads, GlTextureCache& textures)
+void GlUiPass::Place(std::span<const UiQuad> quads, GlTextureCache& textures)
 {
+    for (const UiQuad& q : quads) {
+        if (q.color.a <= 0 || !q.image) continue;
+        GlUiAtlas::Place place;
+        if (Minified(q, *q.image) || textures.IsTarget(q.image) || !atlas.Find(*q.image, place)) textures.Get(q.image);
+    }
+}
+
+int GlUiPass::Draw(std::span<const UiQuad> quads, GlTextureCache& textures, int width, int height)
+{
+    if (quads.empty() || width <= 0 || height <= 0) return 0;
     scratch.clear();
     batches.clear();
     for (const UiQuad& q : quads) {
@@ -113,7 +123,7 @@ void GlUiPass::Collect(std::span<const UiQuad> quads, GlTextureCache& textures)
         GlUiAtlas::Place place;
         const bool atlased = !plain && !minified && !textures.IsTarget(q.image) && atlas.Find(*q.image, place);
         const GlTexture tex = plain     ? GlTexture{}
-                              : atlased ? GlTexture{atlas.Texture(), false, false, place.opaque, atlas.Width(), atlas.Height()}
+                              : atlased ? GlTexture{atlas.Texture(), false, false, place.opaque, GlUiAtlas::kSize, GlUiAtlas::kSize}
                                         : textures.Get(q.image);
         // A plain quad fits any batch with its clip; a picture fits a batch of
         // the same picture sampled the same way, or one that so far has only
@@ -140,27 +150,6 @@ void GlUiPass::Collect(std::span<const UiQuad> quads, GlTextureCache& textures)
             scratch.push_back({{q.corners[k].x, q.corners[k].y}, {uv.x, uv.y}, {c[0], c[1], c[2], c[3]}});
         }
     }
-}
-
-void GlUiPass::Place(std::span<const UiQuad> quads, GlTextureCache& textures)
-{
-    for (const UiQuad& q : quads) {
-        if (q.color.a <= 0 || !q.image) continue;
-        GlUiAtlas::Place place;
-        if (Minified(q, *q.image) || textures.IsTarget(q.image) || !atlas.Find(*q.image, place)) textures.Get(q.image);
-    }
-}
-
-int GlUiPass::Draw(std::span<const UiQuad> quads, GlTextureCache& textures, int width, int height)
-{
-    if (quads.empty() || width <= 0 || height <= 0) return 0;
-    // A picture new to the atlas can make it grow, which moves every place
-    // handed out before it in this list: then the list is gone through again.
-    std::uint64_t layout = 0;
-    do {
-        layout = atlas.Layout();
-        Collect(quads, textures);
-    } while (layout != atlas.Layout());
     if (batches.empty()) return 0;
     EnsureIndices(quads.size());
 

@@ -59,8 +59,6 @@ private:
         GLint uScreen = -1, uTexture = -1;
     };
     static Program Build(const char* name, const char* fragment);
-    // Fills scratch and batches from the quads.
-    void Collect(std::span<const UiQuad> quads, GlTextureCache& textures);
     void EnsureIndices(std::size_t quads);
 
     GlUiAtlas atlas;
