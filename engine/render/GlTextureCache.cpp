@@ -189,6 +189,11 @@ void GlTextureCache::ReleaseUploadedPixels()
 {
     for (const Image* image : uploaded) image->ReleasePixels();
     uploaded.clear();
+    // A large picture's levels (1.3 MB for a 1024 x 1024 sheet) are not kept
+    // for the rare next one; a glyph page's are.
+    constexpr std::size_t kKeptScratch = 256 * 1024;
+    if (mipFrom.capacity() > kKeptScratch) std::vector<std::uint8_t>().swap(mipFrom);
+    if (mipTo.capacity() > kKeptScratch) std::vector<std::uint8_t>().swap(mipTo);
 }
 
 void GlTextureCache::EndFrame(std::int64_t maxIdleFrames)
