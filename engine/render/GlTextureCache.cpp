@@ -109,7 +109,7 @@ void GlTextureCache::Free(Entry& e)
 
 void GlTextureCache::Upload(Entry& e, const Image& image)
 {
-    EnsurePixels(image);
+    RestorePixels(image, other);
     if (e.texture && e.width == image.width && e.height == image.height) {
         glBindTexture(GL_TEXTURE_2D, e.texture);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
@@ -183,6 +183,16 @@ void GlTextureCache::Release(const Image& image)
     if (it == entries.end()) return;
     Free(it->second);
     entries.erase(it);
+}
+
+bool GlTextureCache::ReadBack(const Image& image, std::vector<std::uint8_t>& out) const
+{
+    auto it = entries.find(image.Id());
+    if (it == entries.end()) return false;
+    const Entry& e = it->second;
+    if (e.target || !e.texture || e.version != image.version || e.width != image.width || e.height != image.height) return false;
+    ReadTexturePixels(e.texture, 0, 0, e.width, e.height, out);
+    return true;
 }
 
 void GlTextureCache::ReleaseUploadedPixels()

@@ -6,6 +6,7 @@
 // hold GPU memory forever.
 
 #include "engine/graphics/Image.h"
+#include "engine/render/GlReadBack.h"
 
 #include <GLES3/gl3.h>
 
@@ -60,6 +61,12 @@ public:
     // file can give them back: the GPU copy is then the only one in memory.
     // Called at the end of the frame that drew them, while they still live.
     void ReleaseUploadedPixels();
+    // Where a picture's pixels come from when they are gone and another GPU
+    // copy of it holds them (the UI atlas).
+    void SetOtherCopy(OtherGpuCopy copy) { other = std::move(copy); }
+    // Reads a picture's pixels back from its texture; false when it has no
+    // texture current with its version.
+    bool ReadBack(const Image& image, std::vector<std::uint8_t>& out) const;
     // Drops entries not used in the last maxIdleFrames frames, but for
     // pictures from files: those live as long as the World's caches, and
     // getting one back would mean reading its file again mid-game.
@@ -89,6 +96,7 @@ private:
     // Reused while building mip levels.
     std::vector<std::uint8_t> mipFrom, mipTo;
     std::vector<const Image*> uploaded;
+    OtherGpuCopy other;
     GLuint white = 0;
     GLuint clear = 0;
     GLuint softDot = 0;

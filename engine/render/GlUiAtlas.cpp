@@ -1,6 +1,5 @@
 #include "engine/render/GlUiAtlas.h"
 
-#include "engine/graphics/ImageIO.h"
 #include "engine/render/GlObjects.h"
 
 #include <algorithm>
@@ -81,7 +80,7 @@ bool GlUiAtlas::Find(const Image& image, Place& out)
 
 void GlUiAtlas::Upload(Entry& e, const Image& image)
 {
-    EnsurePixels(image);
+    RestorePixels(image, other);
     const int w = image.width, h = image.height;
     const std::uint8_t* pixels = image.pixels.data();
     bool opaque = true;
@@ -107,6 +106,16 @@ void GlUiAtlas::Upload(Entry& e, const Image& image)
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     if (image.Reloadable()) uploaded.push_back(&image);
     ++uploads;
+}
+
+bool GlUiAtlas::ReadBack(const Image& image, std::vector<std::uint8_t>& out) const
+{
+    auto it = entries.find(image.Id());
+    if (it == entries.end()) return false;
+    const Entry& e = it->second;
+    if (e.version != image.version || e.width != image.width || e.height != image.height) return false;
+    ReadTexturePixels(texture, e.x, e.y, e.width, e.height, out);
+    return true;
 }
 
 void GlUiAtlas::ReleaseUploadedPixels()
