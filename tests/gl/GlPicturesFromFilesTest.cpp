@@ -94,6 +94,41 @@ TEST_F(PicturesFromFiles, LeaveTheCpuOnceDrawnAndComeBackFromTheirFiles)
     }
 }
 
+// Drawn 1:1 first and shrunk later, a picture needs a second GPU copy after
+// its pixels went: they come from the first copy, not from the file (gone
+// here, so reading it would draw a checkerboard), in either order.
+TEST_F(PicturesFromFiles, ASecondGpuCopyComesFromTheFirstNotFromTheFile)
+{
+    AddCamera().backgroundColor = {0.2f, 0.4f, 0.6f, 1};
+    const Image kept = Noise(40, 48);
+    UiDrawList whole, shrunk;
+    whole.quads.push_back(Quad(2, 2, 40, 48, Color::White(), &kept));
+    shrunk.quads.push_back(Quad(44, 60, 10, 12, Color::White(), &kept));
+    Image expectWhole, expectShrunk;
+    renderer->Render(GetScene(), whole, kWidth, kHeight);
+    renderer->ReadPixels(expectWhole);
+    renderer->Render(GetScene(), shrunk, kWidth, kHeight);
+    renderer->ReadPixels(expectShrunk);
+
+    for (bool wholeFirst : {true, false}) {
+        SavePng(kept, folder / "noise.png");
+        const Image fromFile = LoadImageFile(folder / "noise.png");
+        GlRenderer fresh;
+        for (const UiDrawList* list : {wholeFirst ? &whole : &shrunk, wholeFirst ? &shrunk : &whole}) {
+            UiDrawList drawn = *list;
+            drawn.quads[0].image = &fromFile;
+            fresh.Render(GetScene(), drawn, kWidth, kHeight);
+            Image got;
+            fresh.ReadPixels(got);
+            const Image& expected = list == &whole ? expectWhole : expectShrunk;
+            EXPECT_EQ(got.pixels, expected.pixels) << (wholeFirst ? "whole first, " : "shrunk first, ") << (list == &whole ? "whole" : "shrunk");
+            EXPECT_FALSE(fromFile.HasPixels());
+            std::filesystem::remove(folder / "noise.png");
+        }
+        EXPECT_EQ(fresh.Stats().glErrors, 0);
+    }
+}
+
 TEST_F(PicturesFromFiles, AFileGoneSinceIsDrawnAsACheckerboardOfItsSize)
 {
     AddCamera();
