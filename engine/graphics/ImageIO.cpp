@@ -98,7 +98,7 @@ void EnsurePixels(const Image& image)
         log::Warn("EnsurePixels(): picture \"{}\" is now {}x{}, not {}x{}; drawn as a checkerboard", image.name, decoded.width,
                   decoded.height, image.width, image.height);
     } catch (const ImageError& e) {
-        log::Warn("EnsurePixels(): picture \"{}\" cannot be read again: {}; drawn as a checkerboard", image.name, e.what());
+        log::Warn("EnsurePixels(): picture \"{}\" cannot be decoded: {}; drawn as a checkerboard", image.name, e.what());
     }
     image.pixels = Checkerboard(image.width, image.height, image.name).pixels;
 }
