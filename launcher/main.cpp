@@ -71,7 +71,7 @@ int Run(const LaunchOptions& options, StopSignals& stopSignals, std::int64_t mai
     LaunchSession session(options);
     const std::filesystem::path resourceRoot = options.resourceDir.empty() ? DG_RES_DIR : options.resourceDir;
     // Decoding the atlases overlaps making the window, the GL context and the renderer.
-    game::AtlasPrefetch atlases(resourceRoot);
+    game::AtlasPrefetch atlases(resourceRoot, options.headless ? engine::PixelLoad::WhenDrawn : engine::PixelLoad::Now);
 
     auto clockOwned = std::make_unique<engine::OffsetUtcClock>(session.MakeClock(), session.ClockOffset());
     engine::OffsetUtcClock& clock = *clockOwned;

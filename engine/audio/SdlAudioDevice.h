@@ -14,9 +14,14 @@
 namespace engine {
 
 struct SdlAudioDef {
-    int frequency = 44100;
-    // Frames per mixing buffer: about 23 ms at 44.1 kHz.
-    int chunkSize = 1024;
+    // The rate every clip of the game is made at. A clip is decoded whole
+    // into the mixer's format, and SDL_mixer keeps the whole scratch buffer
+    // of that conversion: at 44.1 kHz the garage's music took 14.7 MB, at
+    // its own rate 1.8 MB (a stereo copy). SDL brings the mix to the
+    // device's rate as it plays.
+    int frequency = 22050;
+    // Frames per mixing buffer: about 23 ms at 22.05 kHz.
+    int chunkSize = 512;
     // Channel 0 is the loop's, channel 1 the music's; the rest are for one-shots.
     int channels = 16;
     // Levels at volume 1. Our clips peak at -3 dBFS, and the mixer only

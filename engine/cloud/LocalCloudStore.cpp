@@ -315,6 +315,7 @@ struct LocalCloudStore::Impl {
                 this);
             sqlite3_progress_handler(
                 db, 1000, [](void* self) -> int { return static_cast<Impl*>(self)->abort.load() ? 1 : 0; }, this);
+            if (!def.durable) Exec(db, "PRAGMA synchronous = OFF; PRAGMA journal_mode = MEMORY");
             Statement version(db, "PRAGMA user_version");
             const sqlite3_int64 found = version.Step() ? version.Int(0) : 0;
             if (found > schemaVersion)

@@ -20,6 +20,10 @@ struct LocalCloudStoreDef {
     // Made with mode 0700 when missing; the database is folder/cloud.db
     // (mode 0600). Empty: every request fails with CloudErrorKind::Storage.
     std::filesystem::path folder;
+    // False for a scratch store thrown away when its run ends (a tool's):
+    // its writes then wait for no sync to the disk. The game's own backup
+    // stays durable.
+    bool durable = true;
 };
 
 class LocalCloudStore final : public CloudStore {

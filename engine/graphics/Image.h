@@ -4,6 +4,7 @@
 // one once and again only when its version changes.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,14 +40,36 @@ struct Image {
 
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> pixels; // width * height * 4 bytes
+    // width * height * 4 bytes; or none for a picture read from a file whose
+    // pixels are not needed now (see source). Mutable because they are only
+    // a copy of the file's: a renderer reads them back in and lets them go.
+    mutable std::vector<std::uint8_t> pixels;
     // Bumped by whoever changes the pixels, so the GPU copy is refreshed.
     std::uint32_t version = 0;
     // Where it came from, for error messages and debugging.
     std::string name;
+    // The file the pixels are decoded from; empty for a picture made in code,
+    // whose pixels are the only copy and always stay.
+    std::filesystem::path source;
     ImageId id;
 
     std::uint64_t Id() const { return id.Value(); }
+    bool HasPixels() const
+    {
+        return width > 0 && height > 0 && pixels.size() >= static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    }
+    // The pixels can be read again from the file whenever they are gone.
+    bool Reloadable() const { return !source.empty(); }
+    // Every texel in [x0, x1) x [y0, y1) has alpha 255; also known once the
+    // pixels are gone. False when it cannot be told (never decoded yet).
+    bool Opaque(int x0, int y0, int x1, int y1) const;
+    // Lets the pixels go, keeping what Opaque needs, when the file can give
+    // them back (a GPU copy holds them meanwhile); no-op otherwise.
+    void ReleasePixels() const;
+
+private:
+    // One bit a texel, set where alpha is 255; filled by ReleasePixels.
+    mutable std::vector<std::uint64_t> opaqueTexels;
 };
 
 // A rectangle of an Image in pixels (origin top-left), with an optional

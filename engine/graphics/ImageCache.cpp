@@ -13,7 +13,7 @@ const Image& ImageCache::Get(std::string_view path)
     const auto file = store.Resolve(path, ".png"); // a path that leaves the root stays an error
     Image image;
     try {
-        image = LoadImageFile(file);
+        image = ReadImage(file, pixels);
     } catch (const ImageError& e) {
         // One lost picture must not cost a screen or a track: say which one,
         // once, and draw a checkerboard in its place.

@@ -4,6 +4,7 @@
 // pointers stay valid as long as the cache lives.
 
 #include "engine/graphics/Image.h"
+#include "engine/graphics/ImageIO.h"
 #include "engine/resources/ResourceStore.h"
 
 #include <memory>
@@ -17,7 +18,7 @@ class ImageCache {
 public:
     static constexpr int kPlaceholderSize = 64;
 
-    explicit ImageCache(const ResourceStore& store) : store(store) {}
+    explicit ImageCache(const ResourceStore& store, PixelLoad pixels = PixelLoad::Now) : store(store), pixels(pixels) {}
 
     // A picture that is missing or cannot be decoded is logged by name once
     // and comes back as a checkerboard of kPlaceholderSize pixels square;
@@ -26,9 +27,11 @@ public:
     bool Has(std::string_view path) const;
     // Adds a picture made in code (font pages, generated art) under a name.
     const Image& Put(std::string name, Image image);
+    PixelLoad Pixels() const { return pixels; }
 
 private:
     const ResourceStore& store;
+    PixelLoad pixels;
     std::unordered_map<std::string, std::unique_ptr<Image>> images;
 };
 

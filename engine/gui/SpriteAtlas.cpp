@@ -76,7 +76,7 @@ std::pair<int, int> Extent(const Json& doc)
 
 } // namespace
 
-std::unique_ptr<SpriteAtlas> SpriteAtlas::Load(const ResourceStore& store, std::string_view path)
+std::unique_ptr<SpriteAtlas> SpriteAtlas::Load(const ResourceStore& store, std::string_view path, PixelLoad pixels)
 {
     const std::string sheet = store.LoadText(path, ".json");
     const Json doc = Parse(path, sheet);
@@ -85,7 +85,7 @@ std::unique_ptr<SpriteAtlas> SpriteAtlas::Load(const ResourceStore& store, std::
     const auto file = store.Resolve(imagePath, "");
     Image picture;
     try {
-        picture = LoadImageFile(file);
+        picture = ReadImage(file, pixels);
     } catch (const ImageError& e) {
         // The sheet is a table and stays strict; its picture is a texture,
         // and a lost one is drawn as a checkerboard so the game goes on.

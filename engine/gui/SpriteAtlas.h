@@ -12,6 +12,7 @@
 // "border" is the optional nine-slice border [left, bottom, right, top].
 
 #include "engine/graphics/Image.h"
+#include "engine/graphics/ImageIO.h"
 
 #include <map>
 #include <memory>
@@ -28,7 +29,7 @@ public:
     // Throws ResourceError naming the atlas (and the sprite entry) when the
     // sheet is missing or malformed. A picture that is missing or cannot be
     // decoded is logged and replaced by a checkerboard covering the sprites.
-    static std::unique_ptr<SpriteAtlas> Load(const ResourceStore& store, std::string_view path);
+    static std::unique_ptr<SpriteAtlas> Load(const ResourceStore& store, std::string_view path, PixelLoad pixels = PixelLoad::Now);
     // The same from a sheet's text and a picture already in memory.
     static std::unique_ptr<SpriteAtlas> FromJson(std::string_view path, std::string_view sheet, Image picture);
 

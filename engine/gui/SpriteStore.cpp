@@ -24,7 +24,7 @@ SpriteStore& SpriteStore::Of(World& world)
 const SpriteAtlas& SpriteStore::Atlas(std::string_view path)
 {
     if (auto it = atlases.find(path); it != atlases.end()) return *it->second;
-    auto atlas = SpriteAtlas::Load(store, path);
+    auto atlas = SpriteAtlas::Load(store, path, pictures->Pixels());
     const SpriteAtlas& ref = *atlas;
     atlases.emplace(std::string(path), std::move(atlas));
     return ref;

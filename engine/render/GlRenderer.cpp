@@ -152,6 +152,11 @@ GlRenderer::Impl::Impl()
     redraw.quads.reserve(1024);
     outlined.reserve(16);
     trailVisible.reserve(64);
+    // A picture from a file drawn both from the atlas and from its own
+    // texture gets its pixels for the second upload from the first copy:
+    // reading its file again would hold up the frame.
+    textures.SetOtherCopy([this](const Image& image, std::vector<std::uint8_t>& out) { return ui.ReadBack(image, out); });
+    ui.SetOtherCopy([this](const Image& image, std::vector<std::uint8_t>& out) { return textures.ReadBack(image, out); });
 }
 
 void GlRenderer::Impl::CheckErrors()
@@ -486,6 +491,8 @@ void GlRenderer::Render(const Scene& scene, const UiDrawList& uiList, int width,
     d.stats.textureUploads = d.textures.UploadsThisFrame() + d.ui.AtlasUploads();
     d.stats.meshUploads = d.meshes.UploadsThisFrame();
     if (d.frame % kErrorCheckFrames == 0) d.CheckErrors();
+    d.textures.ReleaseUploadedPixels();
+    d.ui.ReleaseUploadedPixels();
 
     if (d.frame % 60 == 0) {
         d.textures.EndFrame(kMaxIdleFrames);

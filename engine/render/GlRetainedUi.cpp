@@ -93,8 +93,7 @@ GlRetainedUi::~GlRetainedUi()
 
 bool GlRetainedUi::Opaque(const Image& image, const Vec2 (&uv)[4])
 {
-    const std::size_t n = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4;
-    if (image.width <= 0 || image.height <= 0 || image.pixels.size() < n) return false;
+    if (image.width <= 0 || image.height <= 0) return false;
     // The texels the quad samples: its part of the picture (a sprite's part
     // of a sheet) and the neighbours that bilinear filtering reaches at its edges.
     float u0 = uv[0].x, u1 = u0, v0 = uv[0].y, v1 = v0;
@@ -111,10 +110,7 @@ bool GlRetainedUi::Opaque(const Image& image, const Vec2 (&uv)[4])
         if (o.image == image.Id() && o.version == image.version && o.texels.x0 == texels.x0 && o.texels.y0 == texels.y0 &&
             o.texels.x1 == texels.x1 && o.texels.y1 == texels.y1)
             return o.opaque;
-    bool opaque = true;
-    for (int y = texels.y0; opaque && y < texels.y1; ++y)
-        for (int x = texels.x0; opaque && x < texels.x1; ++x)
-            opaque = image.pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)) * 4 + 3] == 255;
+    const bool opaque = image.Opaque(texels.x0, texels.y0, texels.x1, texels.y1);
     opacity[nextOpacity] = {image.Id(), image.version, texels, opaque};
     nextOpacity = (nextOpacity + 1) % static_cast<int>(std::size(opacity));
     return opaque;

@@ -1,6 +1,7 @@
 #include "engine/render/GlTextureCache.h"
 
 #include "engine/core/Math.h"
+#include "engine/graphics/ImageIO.h"
 #include "engine/render/GlObjects.h"
 #include "engine/render/Renderer.h"
 
@@ -64,16 +65,12 @@ bool AllOpaque(const Image& image)
     return true;
 }
 
-bool HasPixels(const Image& image)
-{
-    return image.width > 0 && image.height > 0 && image.pixels.size() >= static_cast<std::size_t>(image.width) * image.height * 4;
-}
-
 } // namespace
 
 GlTextureCache::GlTextureCache()
 {
     entries.reserve(256);
+    uploaded.reserve(64);
     const std::uint8_t whitePixel[4] = {255, 255, 255, 255};
     white = MakeTexture(1, 1, whitePixel, false, mipFrom, mipTo);
     const std::uint8_t clearPixel[4] = {0, 0, 0, 0};
@@ -112,6 +109,7 @@ void GlTextureCache::Free(Entry& e)
 
 void GlTextureCache::Upload(Entry& e, const Image& image)
 {
+    RestorePixels(image, other);
     if (e.texture && e.width == image.width && e.height == image.height) {
         glBindTexture(GL_TEXTURE_2D, e.texture);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
@@ -124,6 +122,8 @@ void GlTextureCache::Upload(Entry& e, const Image& image)
     e.height = image.height;
     e.version = image.version;
     e.opaque = AllOpaque(image);
+    e.reloadable = image.Reloadable();
+    if (e.reloadable) uploaded.push_back(&image);
     ++uploads;
 }
 
@@ -135,7 +135,7 @@ GlTexture GlTextureCache::Get(const Image* image)
         it->second.lastUsed = frame;
         return {it->second.texture, true, true, false, it->second.width, it->second.height};
     }
-    if (!HasPixels(*image)) return {clear, false, false, false, 1, 1};
+    if (!image->HasPixels() && !image->Reloadable()) return {clear, false, false, false, 1, 1};
     if (it == entries.end()) it = entries.emplace(image->Id(), Entry{}).first;
     Entry& e = it->second;
     if (!e.texture || e.version != image->version || e.width != image->width || e.height != image->height) Upload(e, *image);
@@ -185,11 +185,32 @@ void GlTextureCache::Release(const Image& image)
     entries.erase(it);
 }
 
+bool GlTextureCache::ReadBack(const Image& image, std::vector<std::uint8_t>& out) const
+{
+    auto it = entries.find(image.Id());
+    if (it == entries.end()) return false;
+    const Entry& e = it->second;
+    if (e.target || !e.texture || e.version != image.version || e.width != image.width || e.height != image.height) return false;
+    ReadTexturePixels(e.texture, 0, 0, e.width, e.height, out);
+    return true;
+}
+
+void GlTextureCache::ReleaseUploadedPixels()
+{
+    for (const Image* image : uploaded) image->ReleasePixels();
+    uploaded.clear();
+    // A large picture's levels (1.3 MB for a 1024 x 1024 sheet) are not kept
+    // for the rare next one; a glyph page's are.
+    constexpr std::size_t kKeptScratch = 256 * 1024;
+    if (mipFrom.capacity() > kKeptScratch) std::vector<std::uint8_t>().swap(mipFrom);
+    if (mipTo.capacity() > kKeptScratch) std::vector<std::uint8_t>().swap(mipTo);
+}
+
 void GlTextureCache::EndFrame(std::int64_t maxIdleFrames)
 {
     const std::int64_t now = frame;
     for (auto it = entries.begin(); it != entries.end();) {
-        if (now - it->second.lastUsed > maxIdleFrames) {
+        if (now - it->second.lastUsed > maxIdleFrames && !it->second.reloadable) {
             Free(it->second);
             it = entries.erase(it);
         } else {

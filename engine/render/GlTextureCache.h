@@ -6,6 +6,7 @@
 // hold GPU memory forever.
 
 #include "engine/graphics/Image.h"
+#include "engine/render/GlReadBack.h"
 
 #include <GLES3/gl3.h>
 
@@ -56,7 +57,19 @@ public:
         frame = frameNumber;
         uploads = 0;
     }
-    // Drops entries not used in the last maxIdleFrames frames.
+    // Lets the CPU pixels of the pictures uploaded this frame go where the
+    // file can give them back: the GPU copy is then the only one in memory.
+    // Called at the end of the frame that drew them, while they still live.
+    void ReleaseUploadedPixels();
+    // Where a picture's pixels come from when they are gone and another GPU
+    // copy of it holds them (the UI atlas).
+    void SetOtherCopy(OtherGpuCopy copy) { other = std::move(copy); }
+    // Reads a picture's pixels back from its texture; false when it has no
+    // texture current with its version.
+    bool ReadBack(const Image& image, std::vector<std::uint8_t>& out) const;
+    // Drops entries not used in the last maxIdleFrames frames, but for
+    // pictures from files: those live as long as the World's caches, and
+    // getting one back would mean reading its file again mid-game.
     void EndFrame(std::int64_t maxIdleFrames);
     int UploadsThisFrame() const { return uploads; }
     std::size_t Size() const { return entries.size(); }
@@ -71,6 +84,7 @@ private:
         int height = 0;
         bool target = false;
         bool opaque = false;
+        bool reloadable = false;
         std::int64_t lastUsed = 0;
     };
     static void Free(Entry& e);
@@ -81,6 +95,8 @@ private:
     std::unordered_map<std::uint64_t, Entry> entries;
     // Reused while building mip levels.
     std::vector<std::uint8_t> mipFrom, mipTo;
+    std::vector<const Image*> uploaded;
+    OtherGpuCopy other;
     GLuint white = 0;
     GLuint clear = 0;
     GLuint softDot = 0;

@@ -20,6 +20,7 @@ GlUiAtlas::GlUiAtlas()
     entries.reserve(128);
     refused.reserve(16);
     shelves.reserve(64);
+    uploaded.reserve(16);
 }
 
 GlUiAtlas::~GlUiAtlas() { gl::DeleteTextures(1, &texture); }
@@ -45,7 +46,7 @@ bool GlUiAtlas::Allocate(int w, int h, int& x, int& y)
 bool GlUiAtlas::Find(const Image& image, Place& out)
 {
     if (image.width <= 0 || image.height <= 0 || image.width > kMaxSide || image.height > kMaxSide ||
-        image.pixels.size() < static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4)
+        !(image.HasPixels() || image.Reloadable()))
         return false;
     auto it = entries.find(image.Id());
     if (it == entries.end() || it->second.width != image.width || it->second.height != image.height) {
@@ -79,26 +80,48 @@ bool GlUiAtlas::Find(const Image& image, Place& out)
 
 void GlUiAtlas::Upload(Entry& e, const Image& image)
 {
-    // The picture with its edge pixels repeated kBorder times on every side.
-    const int w = image.width + 2 * kBorder, h = image.height + 2 * kBorder;
-    scratch.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    RestorePixels(image, other);
+    const int w = image.width, h = image.height;
+    const std::uint8_t* pixels = image.pixels.data();
     bool opaque = true;
-    for (int y = 0; y < h; ++y) {
-        const int sy = std::clamp(y - kBorder, 0, image.height - 1);
-        const std::uint8_t* src = image.pixels.data() + static_cast<std::size_t>(sy) * static_cast<std::size_t>(image.width) * 4;
-        std::uint8_t* dst = scratch.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4;
-        for (int x = 0; x < kBorder; ++x) std::memcpy(dst + x * 4, src, 4);
-        std::memcpy(dst + kBorder * 4, src, static_cast<std::size_t>(image.width) * 4);
-        for (int x = 0; x < kBorder; ++x) std::memcpy(dst + (kBorder + image.width + x) * 4, src + (image.width - 1) * 4, 4);
-        if (y >= kBorder && y < kBorder + image.height)
-            for (int x = 0; x < image.width && opaque; ++x) opaque = src[x * 4 + 3] == 255;
-    }
+    for (std::size_t i = 3, n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4; i < n && opaque; i += 4) opaque = pixels[i] == 255;
     e.opaque = opaque;
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, e.x - kBorder, e.y - kBorder, w, h, GL_RGBA, GL_UNSIGNED_BYTE, scratch.data());
+    // The picture itself straight from its pixels, then its edge pixels
+    // repeated kBorder times on every side in four strips (no copy of the
+    // whole picture, which for the UI sheet held 4 MB).
+    glTexSubImage2D(GL_TEXTURE_2D, 0, e.x, e.y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    auto texel = [&](int x, int y) { return pixels + (static_cast<std::size_t>(std::clamp(y, 0, h - 1)) * w + std::clamp(x, 0, w - 1)) * 4; };
+    auto strip = [&](int x0, int y0, int sw, int sh) {
+        scratch.resize(static_cast<std::size_t>(sw) * static_cast<std::size_t>(sh) * 4);
+        for (int y = 0; y < sh; ++y)
+            for (int x = 0; x < sw; ++x) std::memcpy(&scratch[(static_cast<std::size_t>(y) * sw + x) * 4], texel(x0 + x, y0 + y), 4);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, e.x + x0, e.y + y0, sw, sh, GL_RGBA, GL_UNSIGNED_BYTE, scratch.data());
+    };
+    strip(-kBorder, -kBorder, w + 2 * kBorder, kBorder); // above, with the corners
+    strip(-kBorder, h, w + 2 * kBorder, kBorder);        // below, with the corners
+    strip(-kBorder, 0, kBorder, h);                      // left
+    strip(w, 0, kBorder, h);                             // right
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (image.Reloadable()) uploaded.push_back(&image);
     ++uploads;
+}
+
+bool GlUiAtlas::ReadBack(const Image& image, std::vector<std::uint8_t>& out) const
+{
+    auto it = entries.find(image.Id());
+    if (it == entries.end()) return false;
+    const Entry& e = it->second;
+    if (e.version != image.version || e.width != image.width || e.height != image.height) return false;
+    ReadTexturePixels(texture, e.x, e.y, e.width, e.height, out);
+    return true;
+}
+
+void GlUiAtlas::ReleaseUploadedPixels()
+{
+    for (const Image* image : uploaded) image->ReleasePixels();
+    uploaded.clear();
 }
 
 void GlUiAtlas::Release(const Image& image)

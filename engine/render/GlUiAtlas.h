@@ -13,6 +13,7 @@
 // large, or the atlas is full) is drawn from its own texture too.
 
 #include "engine/graphics/Image.h"
+#include "engine/render/GlReadBack.h"
 
 #include <GLES3/gl3.h>
 
@@ -45,6 +46,15 @@ public:
     bool Find(const Image& image, Place& out);
     void Release(const Image& image);
     GLuint Texture() const { return texture; }
+    // Lets the CPU pixels of the pictures uploaded this frame go where the
+    // file can give them back; called at the end of the frame that drew them.
+    void ReleaseUploadedPixels();
+    // Where a picture's pixels come from when they are gone and another GPU
+    // copy of it holds them (its own texture).
+    void SetOtherCopy(OtherGpuCopy copy) { other = std::move(copy); }
+    // Reads a picture's pixels back from its place; false when it has none
+    // current with its version.
+    bool ReadBack(const Image& image, std::vector<std::uint8_t>& out) const;
     void BeginFrame() { uploads = 0; }
     int UploadsThisFrame() const { return uploads; }
     std::size_t Size() const { return entries.size(); }
@@ -70,6 +80,8 @@ private:
     std::vector<Shelf> shelves;
     int nextShelfY = 0;
     std::vector<std::uint8_t> scratch;
+    std::vector<const Image*> uploaded;
+    OtherGpuCopy other;
     int uploads = 0;
 };
 

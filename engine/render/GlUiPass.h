@@ -34,6 +34,9 @@ public:
     // Returns the number of draw calls made.
     int Draw(std::span<const UiQuad> quads, GlTextureCache& textures, int width, int height);
     void Release(const Image& image) { atlas.Release(image); }
+    void ReleaseUploadedPixels() { atlas.ReleaseUploadedPixels(); }
+    void SetOtherCopy(OtherGpuCopy copy) { atlas.SetOtherCopy(std::move(copy)); }
+    bool ReadBack(const Image& image, std::vector<std::uint8_t>& out) const { return atlas.ReadBack(image, out); }
     // Pictures (re)uploaded into the atlas by the last Draw.
     int AtlasUploads() const { return atlas.UploadsThisFrame(); }
 

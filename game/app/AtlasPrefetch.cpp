@@ -11,9 +11,12 @@ namespace game {
 
 #if defined(__EMSCRIPTEN__)
 // A page has no worker to spare: the atlases are decoded where they are handed over.
-AtlasPrefetch::AtlasPrefetch(std::filesystem::path resourceRoot) : root(std::move(resourceRoot)) {}
+AtlasPrefetch::AtlasPrefetch(std::filesystem::path resourceRoot, engine::PixelLoad when) : root(std::move(resourceRoot)), pixels(when) {}
 #else
-AtlasPrefetch::AtlasPrefetch(std::filesystem::path resourceRoot) : worker([this, root = std::move(resourceRoot)] { Run(root); }) {}
+AtlasPrefetch::AtlasPrefetch(std::filesystem::path resourceRoot, engine::PixelLoad pixels)
+    : worker([this, root = std::move(resourceRoot), pixels] { Run(root, pixels); })
+{
+}
 #endif
 
 AtlasPrefetch::~AtlasPrefetch()
@@ -21,7 +24,7 @@ AtlasPrefetch::~AtlasPrefetch()
     if (worker.joinable()) worker.join();
 }
 
-void AtlasPrefetch::Run(const std::filesystem::path& root)
+void AtlasPrefetch::Run(const std::filesystem::path& root, engine::PixelLoad pixels)
 {
     Result listing;
     listing.path = kAtlasFolder;
@@ -31,7 +34,7 @@ void AtlasPrefetch::Run(const std::filesystem::path& root)
             Result r;
             r.path = std::move(path);
             try {
-                r.atlas = engine::SpriteAtlas::Load(store, r.path);
+                r.atlas = engine::SpriteAtlas::Load(store, r.path, pixels);
             } catch (...) {
                 r.error = std::current_exception();
             }
@@ -47,7 +50,7 @@ void AtlasPrefetch::Run(const std::filesystem::path& root)
 void AtlasPrefetch::HandTo(engine::World& world)
 {
 #if defined(__EMSCRIPTEN__)
-    Run(root);
+    Run(root, pixels);
 #endif
     if (worker.joinable()) worker.join();
     auto& sprites = engine::SpriteStore::Of(world);

@@ -5,6 +5,8 @@
 // context and the renderer are being made, so the first frame finds them
 // ready. The worker touches nothing but the files and its own results.
 
+#include "engine/graphics/ImageIO.h"
+
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -24,8 +26,9 @@ public:
     // Where the atlases are: every sheet directly under it.
     static inline constexpr const char* kAtlasFolder = "Texture/Atlas";
 
-    // Starts decoding every atlas of the resource root at once.
-    explicit AtlasPrefetch(std::filesystem::path resourceRoot);
+    // Starts reading every atlas of the resource root at once: their pixels
+    // too, unless a run that draws nothing asks for sizes only.
+    explicit AtlasPrefetch(std::filesystem::path resourceRoot, engine::PixelLoad pixels = engine::PixelLoad::Now);
     // Waits for the worker when HandTo never ran.
     ~AtlasPrefetch();
     AtlasPrefetch(const AtlasPrefetch&) = delete;
@@ -42,12 +45,13 @@ private:
         std::unique_ptr<engine::SpriteAtlas> atlas;
         std::exception_ptr error;
     };
-    void Run(const std::filesystem::path& root);
+    void Run(const std::filesystem::path& root, engine::PixelLoad pixels);
 
     std::vector<Result> results;
     std::thread worker;
 #if defined(__EMSCRIPTEN__)
     std::filesystem::path root;
+    engine::PixelLoad pixels;
 #endif
 };
 

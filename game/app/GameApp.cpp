@@ -31,7 +31,10 @@ void InstallGameServices(engine::World& world, GameServices services)
     engine::ComponentRegistry registry;
     RegisterComponentTypes(registry);
     world.SetService(std::make_unique<engine::TemplateStore>(world, std::move(registry)));
-    world.SetService(std::make_unique<engine::ImageCache>(world.Resources()));
+    // A headless run lays screens and tracks out by the pictures' sizes; an
+    // offscreen screenshot decodes what it draws then.
+    world.SetService(std::make_unique<engine::ImageCache>(world.Resources(),
+                                                          services.headless ? engine::PixelLoad::WhenDrawn : engine::PixelLoad::Now));
     engine::SpriteStore::Of(world);
     engine::UiSystem& ui = engine::UiSystem::Install(world);
     engine::PhysicsWorld::Install(world);

@@ -54,6 +54,7 @@ protected:
         std::filesystem::create_directories(root / "Music");
         WriteTone(root / "Music" / "Low.wav", 20.0, 220.0);
         WriteTone(root / "Music" / "High.wav", 20.0, 880.0);
+        WriteTone(root / "Music" / "Beep.wav", 0.5, 440.0);
         std::ofstream(root / "Music" / "Broken.wav") << "not a sound at all";
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
@@ -231,6 +232,43 @@ TEST_F(AudioRoot, SdlDeviceSwitchesEffectsAndMusicApart)
     EXPECT_TRUE(device.MusicPlaying()) << "music off runs on unheard";
     EXPECT_TRUE(device.MusicMuted());
     EXPECT_FALSE(device.EffectsMuted());
+}
+
+// A long clip and a short one play as the one piece of music alike:
+// switched, paused and muted the same way.
+TEST_F(AudioRoot, SdlDevicePlaysLongAndShortClipsAsMusicAlike)
+{
+    ResourceStore store(root);
+    SdlAudioDevice device(store);
+    ASSERT_TRUE(device.IsOpen());
+    const AudioClip& longClip = device.LoadClip("Music/Low");
+    const AudioClip& shortClip = device.LoadClip("Music/Beep");
+    EXPECT_NEAR(shortClip.Seconds(), 0.5f, 0.01f);
+    for (const AudioClip* first : {&longClip, &shortClip}) {
+        const AudioClip& second = first == &longClip ? shortClip : longClip;
+        device.PlayMusic(*first);
+        device.SetPaused(true);
+        EXPECT_TRUE(device.MusicPlaying()) << first->Path();
+        EXPECT_EQ(device.PlayingChannels(), 1) << first->Path();
+        EXPECT_EQ(device.ChannelsPlaying(*first), 1) << first->Path();
+        device.SetPaused(false);
+        device.PlayMusic(second);
+        device.SetPaused(true);
+        EXPECT_EQ(device.PlayingChannels(), 1) << "one piece of music at a time, " << second.Path() << " after " << first->Path();
+        EXPECT_EQ(device.ChannelsPlaying(*first), 0);
+        EXPECT_EQ(device.ChannelsPlaying(second), 1);
+        device.SetMuted(true);
+        device.SetMusicMuted(true);
+        EXPECT_TRUE(device.MusicPlaying()) << "muted music runs on unheard";
+        device.SetMuted(false);
+        device.SetMusicMuted(false);
+        device.SetPaused(false);
+        device.StopAll();
+        EXPECT_TRUE(device.MusicPlaying()) << "StopAll leaves the music";
+        device.StopMusic();
+        EXPECT_FALSE(device.MusicPlaying());
+        EXPECT_EQ(device.PlayingChannels(), 0);
+    }
 }
 
 TEST_F(AudioRoot, SdlDeviceFallsBackWhenTheDriverWillNotOpen)

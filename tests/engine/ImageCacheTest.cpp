@@ -81,4 +81,80 @@ TEST(ImageCache, AMissingOrBrokenPictureIsLoggedOnceAndDrawnAsACheckerboard)
     std::filesystem::remove_all(root);
 }
 
+// A run that draws nothing reads only sizes: for every picture the game
+// ships they are the decoded picture's, and the pixels read later on demand
+// are the decoded ones, byte for byte.
+TEST(ImageCache, SizesReadAloneMatchTheDecodedPicturesOfEveryShippedFile)
+{
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(DG_RES_DIR)) {
+        if (entry.path().extension() != ".png") continue;
+        ++files;
+        const Image decoded = LoadImageFile(entry.path());
+        const Image sized = ReadImageSize(entry.path());
+        EXPECT_EQ(sized.width, decoded.width) << entry.path();
+        EXPECT_EQ(sized.height, decoded.height) << entry.path();
+        EXPECT_FALSE(sized.HasPixels()) << entry.path();
+        EXPECT_TRUE(sized.Reloadable()) << entry.path();
+        EXPECT_FALSE(sized.Opaque(0, 0, 1, 1)) << "not known before the pixels were seen";
+        EnsurePixels(sized);
+        EXPECT_EQ(sized.pixels, decoded.pixels) << entry.path();
+    }
+    EXPECT_GT(files, 5);
+
+    ResourceStore store(DG_RES_DIR);
+    ImageCache cache(store, PixelLoad::WhenDrawn);
+    const Image& floor = cache.Get("Texture/Floor/asphalt");
+    EXPECT_EQ(floor.width, 256);
+    EXPECT_FALSE(floor.HasPixels());
+}
+
+// A file cut short anywhere is not a picture, though its header may be whole.
+TEST(ImageCache, APictureCutShortIsAnErrorEvenWhenOnlyItsSizeIsRead)
+{
+    const auto root = std::filesystem::temp_directory_path() / ("dg-image-cut-test-" + std::to_string(getpid()));
+    std::filesystem::create_directories(root);
+    const std::filesystem::path whole = std::string(DG_RES_DIR) + "/Texture/UI/coin.png";
+    const auto size = std::filesystem::file_size(whole);
+    for (std::uintmax_t keep : {std::uintmax_t{0}, std::uintmax_t{7}, std::uintmax_t{24}, std::uintmax_t{40}, size / 2, size - 12, size - 1}) {
+        const auto cut = root / ("cut-" + std::to_string(keep) + ".png");
+        std::filesystem::copy_file(whole, cut, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::resize_file(cut, keep);
+        EXPECT_THROW(ReadImageSize(cut), ImageError) << "kept " << keep << " of " << size << " bytes";
+    }
+    EXPECT_THROW(ReadImageSize(root / "none.png"), ImageError);
+    std::filesystem::remove_all(root);
+}
+
+// Pixels let go come back from the file; a file gone since gives a
+// checkerboard of the picture's size rather than a picture of another size.
+TEST(ImageCache, ReleasedPixelsComeBackFromTheFileOrAsACheckerboard)
+{
+    const auto root = std::filesystem::temp_directory_path() / ("dg-image-release-test-" + std::to_string(getpid()));
+    std::filesystem::create_directories(root);
+    Image made(3, 2, {1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 0, 10, 11, 12, 255, 13, 14, 15, 255, 16, 17, 18, 254});
+    SavePng(made, root / "p.png");
+    const Image loaded = LoadImageFile(root / "p.png");
+    ASSERT_EQ(loaded.pixels, made.pixels);
+    loaded.ReleasePixels();
+    EXPECT_FALSE(loaded.HasPixels());
+    // Opacity, judged against the pixels as written: rows 0 and 1, columns 0..2.
+    EXPECT_TRUE(loaded.Opaque(0, 0, 2, 2));
+    EXPECT_FALSE(loaded.Opaque(2, 0, 3, 1));
+    EXPECT_FALSE(loaded.Opaque(0, 1, 3, 2));
+    EXPECT_TRUE(loaded.Opaque(0, 1, 2, 2));
+    EnsurePixels(loaded);
+    EXPECT_EQ(loaded.pixels, made.pixels);
+
+    made.ReleasePixels();
+    EXPECT_TRUE(made.HasPixels()) << "a picture made in code has no other copy";
+
+    loaded.ReleasePixels();
+    std::filesystem::remove(root / "p.png");
+    EnsurePixels(loaded);
+    EXPECT_EQ(loaded.pixels.size(), std::size_t{3 * 2 * 4});
+    EXPECT_TRUE(IsChecker(loaded));
+    std::filesystem::remove_all(root);
+}
+
 } // namespace

@@ -61,7 +61,8 @@ LevelCheck::LevelCheck(const std::filesystem::path& resourceRoot) : cloudDir(Mak
     game::GameServices services;
     services.headless = true;
     services.store = std::make_unique<engine::MemoryKeyValueStore>();
-    services.cloud = std::make_unique<engine::LocalCloudStore>(engine::LocalCloudStoreDef{cloudDir}, world->MainQueue());
+    // The scratch backup goes with the run: nothing is synced for it.
+    services.cloud = std::make_unique<engine::LocalCloudStore>(engine::LocalCloudStoreDef{cloudDir, false}, world->MainQueue());
     services.advertisingId = std::make_unique<engine::FixedAdvertisingId>("level-check");
     services.adNetwork = std::make_unique<engine::ScriptedAdNetwork>(world->MainQueue());
     services.audio = std::make_unique<engine::SilentAudioDevice>(world->Resources());
