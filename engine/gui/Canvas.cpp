@@ -49,9 +49,12 @@ void Canvas::SetScreenSize(Vec2 size)
 float Canvas::ScaleFactor() const
 {
     if (!IsRootCanvas()) return RootCanvasOf(GetNode())->ScaleFactor();
+    if (scale.known && scale.screen == screenSize && scale.reference == referenceResolution && scale.match == matchWidthOrHeight)
+        return scale.factor;
     const float logW = std::log2(screenSize.x / referenceResolution.x);
     const float logH = std::log2(screenSize.y / referenceResolution.y);
-    return std::exp2(Lerp(logW, logH, Clamp01(matchWidthOrHeight)));
+    scale = {screenSize, referenceResolution, matchWidthOrHeight, std::exp2(Lerp(logW, logH, Clamp01(matchWidthOrHeight))), true};
+    return scale.factor;
 }
 
 Vec2 Canvas::Size() const
