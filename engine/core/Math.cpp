@@ -30,28 +30,6 @@ Quat Quat::Euler(Vec3 degrees)
     return AngleAxis(degrees.y, Vec3::Up()) * AngleAxis(degrees.x, Vec3::Right()) * AngleAxis(degrees.z, Vec3::Forward());
 }
 
-Quat Quat::operator*(const Quat& o) const
-{
-    return {w * o.x + x * o.w + y * o.z - z * o.y,
-            w * o.y - x * o.z + y * o.w + z * o.x,
-            w * o.z + x * o.y - y * o.x + z * o.w,
-            w * o.w - x * o.x - y * o.y - z * o.z};
-}
-
-Vec3 Quat::operator*(Vec3 v) const
-{
-    const Vec3 u{x, y, z};
-    const Vec3 t = Cross(u, v) * 2.0f;
-    return v + t * w + Cross(u, t);
-}
-
-Quat Quat::Normalized() const
-{
-    const float len = std::sqrt(x * x + y * y + z * z + w * w);
-    if (len < 1e-12f) return Identity();
-    return {x / len, y / len, z / len, w / len};
-}
-
 Vec3 Quat::EulerAngles() const
 {
     // Rotation matrix R = Ry * Rx * Rz; its entries give the angles back:

@@ -86,10 +86,28 @@ struct Quat {
 
     // Euler angles in degrees, each in [0, 360), such that Euler(EulerAngles()) == *this.
     Vec3 EulerAngles() const;
-    Quat operator*(const Quat& o) const;
-    Vec3 operator*(Vec3 v) const;
+    // Inline: world positions and rotations chain these up every parent, many
+    // times a frame, and a call each costs as much as the arithmetic.
+    Quat operator*(const Quat& o) const
+    {
+        return {w * o.x + x * o.w + y * o.z - z * o.y,
+                w * o.y - x * o.z + y * o.w + z * o.x,
+                w * o.z + x * o.y - y * o.x + z * o.w,
+                w * o.w - x * o.x - y * o.y - z * o.z};
+    }
+    Vec3 operator*(Vec3 v) const
+    {
+        const Vec3 u{x, y, z};
+        const Vec3 t = Cross(u, v) * 2.0f;
+        return v + t * w + Cross(u, t);
+    }
     Quat Inverse() const { return {-x, -y, -z, w}; }
-    Quat Normalized() const;
+    Quat Normalized() const
+    {
+        const float len = std::sqrt(x * x + y * y + z * z + w * w);
+        if (len < 1e-12f) return Identity();
+        return {x / len, y / len, z / len, w / len};
+    }
 };
 
 // Column-major 4x4 matrix, as OpenGL wants it: m[column * 4 + row].

@@ -7,12 +7,27 @@
 #include <cmath>
 
 namespace engine {
+namespace {
+
+// What GetComponent<Canvas>() finds, told apart by family and kind: the
+// layout pass asks each canvas every frame whether it is a root.
+Canvas* OwnCanvas(const Node& node)
+{
+    for (std::size_t i = 0; i < node.ComponentCount(); ++i) {
+        Component& c = node.ComponentAt(i);
+        UiBehaviour* ui = UiBehaviour::Of(c);
+        if (ui && ui->Kind() == UiKind::Canvas && !c.IsDestroyed()) return static_cast<Canvas*>(ui);
+    }
+    return nullptr;
+}
+
+} // namespace
 
 Canvas* Canvas::RootCanvasOf(const Node& node)
 {
     Canvas* found = nullptr;
     for (const Node* n = &node; n; n = n->Parent())
-        if (Canvas* c = n->GetComponent<Canvas>())
+        if (Canvas* c = OwnCanvas(*n))
             if (c->Enabled()) found = c;
     return found;
 }
@@ -20,7 +35,7 @@ Canvas* Canvas::RootCanvasOf(const Node& node)
 bool Canvas::IsRootCanvas() const
 {
     for (const Node* n = GetNode().Parent(); n; n = n->Parent())
-        if (const Canvas* c = n->GetComponent<Canvas>())
+        if (const Canvas* c = OwnCanvas(*n))
             if (c->Enabled()) return false;
     return true;
 }
@@ -34,9 +49,12 @@ void Canvas::SetScreenSize(Vec2 size)
 float Canvas::ScaleFactor() const
 {
     if (!IsRootCanvas()) return RootCanvasOf(GetNode())->ScaleFactor();
+    if (scale.known && scale.screen == screenSize && scale.reference == referenceResolution && scale.match == matchWidthOrHeight)
+        return scale.factor;
     const float logW = std::log2(screenSize.x / referenceResolution.x);
     const float logH = std::log2(screenSize.y / referenceResolution.y);
-    return std::exp2(Lerp(logW, logH, Clamp01(matchWidthOrHeight)));
+    scale = {screenSize, referenceResolution, matchWidthOrHeight, std::exp2(Lerp(logW, logH, Clamp01(matchWidthOrHeight))), true};
+    return scale.factor;
 }
 
 Vec2 Canvas::Size() const

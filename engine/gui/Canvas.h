@@ -83,6 +83,17 @@ private:
     Vec2 screenSize = kDesignSize;
     std::uint64_t enableSequence = 0;
     RectTransform* rect = nullptr;
+    // The last scale factor and what it was worked out from: the layout pass
+    // fits every root canvas to the screen each frame, and the factor's
+    // logarithms cost more than the rest of that.
+    struct Scale {
+        Vec2 screen{0, 0};
+        Vec2 reference{0, 0};
+        float match = 0;
+        float factor = 0;
+        bool known = false;
+    };
+    mutable Scale scale;
 };
 
 } // namespace engine

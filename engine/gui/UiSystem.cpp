@@ -185,6 +185,14 @@ const PointerEventData* UiSystem::Pointer(int pointerId) const
     return nullptr;
 }
 
+const PointerEventData* UiSystem::LowestPointer() const
+{
+    const PointerSlot* lowest = nullptr;
+    for (const PointerSlot& s : slots)
+        if (s.down && s.id >= 0 && s.id < kMaxPointers && (!lowest || s.id < lowest->id)) lowest = &s;
+    return lowest ? &lowest->data : nullptr;
+}
+
 void UiSystem::PointerDown(Vec2 position, int pointerId)
 {
     if (pointerId == 0) lastPrimaryPosition = position;

@@ -77,6 +77,9 @@ public:
     bool IsPointerOverUi();
     // The record of a finger that is down, or null.
     const PointerEventData* Pointer(int pointerId) const;
+    // The record of the lowest-numbered finger (0 to kMaxPointers - 1) that
+    // is down, or null: one pass over the slots, for a check every frame.
+    const PointerEventData* LowestPointer() const;
 
     // Lays out and fills the list with the frame's quads, back to front.
     void BuildDrawList(UiDrawList& out);

@@ -103,8 +103,11 @@ float ParticleSystem::CurrentSize(const Particle& p) const
 void ParticleSystem::Update(float dt)
 {
     if (dt <= 0 || (particles.empty() && !playing)) return;
-    // Gravity is a world direction; local particles feel it turned into the node's frame.
-    const Vec3 g = particles.empty() || simulationSpace == ParticleSpace::World ? gravity : GetNode().Rotation().Inverse() * gravity;
+    // Gravity is a world direction; local particles feel it turned into the
+    // node's frame (no gravity needs no turning, and spares the walk up the
+    // node's parents that a nitro flame's systems would make every frame).
+    const bool turn = !particles.empty() && simulationSpace == ParticleSpace::Local && !(gravity == Vec3{});
+    const Vec3 g = turn ? GetNode().Rotation().Inverse() * gravity : gravity;
     const float keep = std::max(0.0f, 1 - drag * dt);
     for (std::size_t i = 0; i < particles.size();) {
         Particle& p = particles[i];

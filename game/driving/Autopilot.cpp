@@ -109,6 +109,17 @@ void Autopilot::Reset()
     held = Held::None;
 }
 
+DriftControls* Autopilot::ControlsOf(UIBase* screen)
+{
+    if (!screen) return nullptr;
+    if (screen != castScreen || castNode.Get() != &screen->GetNode()) {
+        castScreen = screen;
+        castNode = screen->GetNode();
+        castControls = dynamic_cast<DriftControls*>(screen);
+    }
+    return castControls;
+}
+
 void Autopilot::Update(float)
 {
     // Between races (and while a revive is offered) the next live frame may
@@ -119,7 +130,7 @@ void Autopilot::Update(float)
     }
     Player* car = RaceCar::ins ? RaceCar::ins->CurrentPlayer() : nullptr;
     if (!car || !UIMgr::ins) return;
-    auto* hud = dynamic_cast<DriftControls*>(UIMgr::ins->GetUI(UIType::GameUI));
+    DriftControls* hud = ControlsOf(UIMgr::ins->GetUI(UIType::GameUI));
     if (!hud || hud->IsCountingDown()) return;
     Drive(*hud, *car);
 }

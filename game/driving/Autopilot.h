@@ -20,6 +20,7 @@ namespace game {
 
 class DriftControls;
 class Player;
+class UIBase;
 
 class Autopilot : public engine::Component {
 public:
@@ -58,7 +59,15 @@ private:
     // The next corner the car has not yet passed for its heading, or null.
     const Corner* NextCorner(engine::Vec3 at, bool headingMinusZ) const;
     void Release(DriftControls& hud);
+    // The HUD screen's drift controls. The screen stays the same object
+    // from race to race, and a cross-cast every frame costs more than the
+    // screen's look-up: the cast is made again only for another screen (or
+    // another node at the same address).
+    DriftControls* ControlsOf(UIBase* screen);
 
+    UIBase* castScreen = nullptr;
+    engine::NodeHandle castNode;
+    DriftControls* castControls = nullptr;
     std::vector<Corner> corners;
     bool cornersRead = false;
     Held held = Held::None;

@@ -36,9 +36,8 @@ bool TouchTool::isTouch()
     auto* ui = engine::UiSystem::Find(FindWorld());
     if (!ui) return false;
     // The first finger is the lowest one still down.
-    for (int id = 0; id < engine::UiSystem::kMaxPointers; ++id)
-        if (const auto* pointer = ui->Pointer(id)) return !IsPointerOverUI(pointer->position);
-    return false;
+    const auto* pointer = ui->LowestPointer();
+    return pointer && !IsPointerOverUI(pointer->position);
 }
 
 bool TouchTool::IsPointerOverUI(engine::Vec2 screenPosition)

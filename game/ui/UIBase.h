@@ -34,6 +34,13 @@ const T* UIArg(const UIArgs& args, std::size_t index)
 
 class UIBase : public engine::Component {
 public:
+    // Screens are a component family of their own (the engine's families
+    // are single digits), so that the screen manager's look-ups, which the
+    // race HUD makes every frame, find a screen's class on its node without
+    // a dynamic_cast over the node's components.
+    static constexpr unsigned char kFamily = 16;
+    static UIBase* Of(engine::Component& c) { return c.Family() == kFamily ? static_cast<UIBase*>(&c) : nullptr; }
+
     // Every screen class also names its type as a constant, screenType, for
     // the typed lookups of UIMgr (GetUI<MainUI>()).
     UILayer uiLayer = UILayer::Main;
@@ -70,6 +77,8 @@ public:
     void SetLayer(UILayer layer);
 
 protected:
+    UIBase() : Component(kFamily) {}
+
     // The screen's creation step: sets uiLayer and uiType, finds its
     // children and binds its buttons.
     virtual void Create() = 0;

@@ -12,6 +12,20 @@
 #include <string>
 
 namespace game {
+namespace {
+
+// What GetComponent<UIBase>() finds, told apart by the screens' family.
+UIBase* ScreenOn(const engine::Node& go)
+{
+    for (std::size_t i = 0; i < go.ComponentCount(); ++i) {
+        engine::Component& c = go.ComponentAt(i);
+        if (c.IsDestroyed()) continue;
+        if (UIBase* screen = UIBase::Of(c)) return screen;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 UIBase* UIMgr::OpenUI(UIType tp, const UIArgs& args)
 {
@@ -25,7 +39,7 @@ UIBase* UIMgr::OpenUI(UIType tp, const UIArgs& args)
         if (!go) return nullptr;
         uiDic[tp] = go;
     }
-    auto* screen = go->GetComponent<UIBase>();
+    auto* screen = ScreenOn(*go);
     go->SetActive(true);
     screen->Show(args);
     return screen;
@@ -77,13 +91,13 @@ void UIMgr::_CloseUI(UIType tp)
 UIBase* UIMgr::GetUI(UIType tp) const
 {
     engine::Node* go = Loaded(tp);
-    return go && go->ActiveSelf() ? go->GetComponent<UIBase>() : nullptr;
+    return go && go->ActiveSelf() ? ScreenOn(*go) : nullptr;
 }
 
 UIBase* UIMgr::LoadedUI(UIType tp) const
 {
     engine::Node* go = Loaded(tp);
-    return go ? go->GetComponent<UIBase>() : nullptr;
+    return go ? ScreenOn(*go) : nullptr;
 }
 
 void UIMgr::Show(UIType tp)

@@ -83,3 +83,29 @@ TEST(Autopilot, KeepsItsHandsOffBeforeGoAndAfterTheRace)
     race.Seconds(2);
     EXPECT_EQ(pilot.presses, 0);
 }
+
+// The HUD built anew between two races (its node freed, the screen loaded
+// again on the next open): the autopilot presses the new HUD's controls,
+// never the old one's.
+TEST(Autopilot, DrivesThroughAHudBuiltAnewBetweenRaces)
+{
+    RaceWorld race(RaceWorldDef{.resourceRoot = DG_RES_DIR, .roadId = 1, .carModelId = "30"});
+    auto& pilot = race.sceneRoot.CreateChild("Autopilot")->AddComponent<Autopilot>();
+    race.StartRaceAndGo();
+    ASSERT_TRUE(race.RunUntil([&] { return pilot.presses > 0; }, 60)) << "the first race reached a corner";
+    race.gameMgr.CloseGame();
+    race.Step();
+    engine::Node* oldHud = race.uiMgr.uiDic.at(game::UIType::GameUI).Get();
+    ASSERT_NE(oldHud, nullptr);
+    race.world.GetScene().Destroy(*oldHud);
+    race.Step();
+    ASSERT_FALSE(race.uiMgr.uiDic.at(game::UIType::GameUI)) << "the old HUD is freed";
+
+    const int before = pilot.presses;
+    race.StartRaceAndGo();
+    std::vector<Autopilot::Corner> corners;
+    Autopilot::FindCorners(game::RoadMgr2::Ins().floorList, corners);
+    const bool won = race.RunUntil([&] { return race.player.RoadId() == 2; }, 240);
+    ASSERT_TRUE(won) << "fell after " << pilot.presses - before << " of " << corners.size() << " corners";
+    EXPECT_EQ(pilot.presses - before, static_cast<int>(corners.size()));
+}

@@ -231,5 +231,43 @@ TEST_F(PointerEventsTest, TheFramesInputEventsAreDispatchedInTheUiPhase)
     ui.SetInput(nullptr);
 }
 
+// The HUD asks every frame for the first finger down: the lowest number
+// among fingers 0 to kMaxPointers - 1 still down, whatever order they went
+// down and up in, and with a finger numbered past the range holding a slot.
+TEST_F(PointerEventsTest, TheLowestFingerDownIsTheFirstOneOfThoseStillDown)
+{
+    const int kPast = engine::UiSystem::kMaxPointers + 1;
+    struct Step {
+        bool down;
+        int finger;
+    };
+    const std::vector<std::vector<Step>> plays = {
+        {{true, 3}, {true, 1}, {true, 5}, {false, 1}, {false, 3}, {false, 5}},
+        {{true, kPast}, {true, 7}, {false, 7}, {true, 0}, {true, 2}, {false, 0}, {false, 2}, {false, kPast}},
+        {{true, 6}, {true, 4}, {false, 6}, {true, 6}, {false, 4}, {true, 2}, {false, 2}, {false, 6}},
+    };
+    for (std::size_t p = 0; p < plays.size(); ++p) {
+        std::vector<bool> held(static_cast<std::size_t>(kPast) + 1, false);
+        for (std::size_t i = 0; i < plays[p].size(); ++i) {
+            const Step step = plays[p][i];
+            const Vec2 at = Screen({static_cast<float>(10 * step.finger), static_cast<float>(i)});
+            if (step.down) ui.PointerDown(at, step.finger);
+            else ui.PointerUp(at, step.finger);
+            held[static_cast<std::size_t>(step.finger)] = step.down;
+            int lowest = -1;
+            for (int f = 0; f < engine::UiSystem::kMaxPointers && lowest < 0; ++f)
+                if (held[static_cast<std::size_t>(f)]) lowest = f;
+            const PointerEventData* got = ui.LowestPointer();
+            SCOPED_TRACE("play " + std::to_string(p) + ", step " + std::to_string(i));
+            if (lowest < 0) {
+                EXPECT_EQ(got, nullptr);
+            } else {
+                ASSERT_NE(got, nullptr);
+                EXPECT_EQ(got, ui.Pointer(lowest));
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace gui_test

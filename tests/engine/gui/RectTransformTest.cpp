@@ -66,6 +66,14 @@ TEST_F(RectTransformTest, CanvasScaleFollowsTheMatchedSide)
     EXPECT_FLOAT_EQ(canvas.ScaleFactor(), 2340.0f / 1136.0f);
     canvas.matchWidthOrHeight = 0.5f;
     EXPECT_NEAR(canvas.ScaleFactor(), std::sqrt(1080.0f / 640.0f * 2340.0f / 1136.0f), 1e-4f);
+    // The factor is kept between frames: each of its inputs changing on its
+    // own must still be seen at once.
+    canvas.matchWidthOrHeight = 0;
+    canvas.referenceResolution = {540, 960};
+    EXPECT_FLOAT_EQ(canvas.ScaleFactor(), 2.0f);
+    ui.SetScreenSize(540, 1170);
+    EXPECT_FLOAT_EQ(canvas.ScaleFactor(), 1.0f);
+    EXPECT_NEAR(canvas.Size().y, 1170, 1e-3f);
 }
 
 TEST_F(RectTransformTest, AnchoredPositionSurvivesParentResizeAndFollowsDirectMoves)
