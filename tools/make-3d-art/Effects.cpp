@@ -95,9 +95,9 @@ struct DiscRing {
     engine::Color color;
 };
 
-constexpr float kDiscRadius = 2.9f;
+constexpr float kDiscRadius = 3.2f;
 constexpr engine::Color kShade{0.03f, 0.03f, 0.07f, 0.78f};
-constexpr engine::Color kHalo{1.0f, 0.84f, 0.4f, 0.66f};
+constexpr engine::Color kHalo{1.0f, 0.84f, 0.4f, 0.74f};
 
 constexpr engine::Color Faded(engine::Color c, float alpha) { return {c.r, c.g, c.b, alpha}; }
 
@@ -141,16 +141,16 @@ engine::Mesh Disc(const std::string& name, const std::vector<DiscRing>& rings)
 
 engine::Mesh ShadowDisc()
 {
-    return Disc("Mesh/ShadowBlob", {{0.00f, kShade}, {0.48f, kShade}, {0.64f, Faded(kShade, 0.5f)}, {0.74f, Faded(kShade, 0.0f)}});
+    return Disc("Mesh/ShadowBlob", {{0.00f, kShade}, {0.42f, kShade}, {0.57f, Faded(kShade, 0.5f)}, {0.66f, Faded(kShade, 0.0f)}});
 }
 
 engine::Mesh HaloRing()
 {
-    return Disc("Mesh/ShadowHalo", {{0.62f, Faded(kHalo, 0.0f)},
-                                    {0.72f, Faded(kHalo, 0.3f)},
-                                    {0.80f, kHalo},
-                                    {0.87f, Faded(kHalo, 0.42f)},
-                                    {0.94f, Faded(kHalo, 0.14f)},
+    return Disc("Mesh/ShadowHalo", {{0.55f, Faded(kHalo, 0.0f)},
+                                    {0.65f, Faded(kHalo, 0.3f)},
+                                    {0.75f, kHalo},
+                                    {0.84f, Faded(kHalo, 0.42f)},
+                                    {0.93f, Faded(kHalo, 0.14f)},
                                     {1.00f, Faded(kHalo, 0.0f)}});
 }
 
