@@ -135,6 +135,48 @@ TEST_F(CarArtTest, TheEffectsAndTheShadowCasterBuild)
     EXPECT_NE(caster.ComponentCount(), 0u); // the component that keeps it level
 }
 
+// Seen from above, the halo's bright band (where it is at least half as
+// strong as its peak) must show round the car's nose and tail, not hide
+// under the car, and hug it rather than float apart: on every car it ends
+// beyond the nose and starts less than half the car's width past it. The
+// halo rides on the blob, so it tilts with it on a ramp.
+TEST_F(CarArtTest, TheHaloUnderTheCarShowsPastEveryCarsNoseAndTail)
+{
+    engine::Node& anchor = world.GetScene().CreateNode("anchor");
+    engine::Node& caster = templates.Instantiate("Prefab/CharacterShadowCaster", &anchor);
+    engine::Node* blob = caster.Find("blob");
+    ASSERT_NE(blob, nullptr);
+    engine::Node* halo = blob->Find("halo");
+    ASSERT_NE(halo, nullptr);
+    const auto* ring = halo->GetComponent<engine::MeshRenderer>();
+    ASSERT_NE(ring, nullptr);
+    ASSERT_NE(ring->mesh, nullptr);
+    EXPECT_EQ(ring->material.blend, engine::BlendMode::Transparent);
+    const auto& mesh = *ring->mesh;
+    ASSERT_EQ(mesh.colors.size(), mesh.positions.size());
+    float peak = 0;
+    for (const auto& c : mesh.colors) peak = std::max(peak, c.a);
+    ASSERT_GT(peak, 0.5f);
+    float inner = 1e9f, outer = 0;
+    for (std::size_t i = 0; i < mesh.positions.size(); ++i) {
+        if (mesh.colors[i].a < peak * 0.5f) continue;
+        const float r = std::hypot(mesh.positions[i].x, mesh.positions[i].z);
+        inner = std::min(inner, r);
+        outer = std::max(outer, r);
+    }
+    const auto cars = Table("car_attr");
+    for (const auto& [level, row] : cars.items()) {
+        const std::string name = row["name"].get<std::string>();
+        SCOPED_TRACE("car " + level + " " + name);
+        engine::Node& car = templates.Instantiate("Prefab/Cars/" + name);
+        const Box3 body = MeshBounds(*car.Child(0), car);
+        const float halfLength = std::max(body.max.z, -body.min.z);
+        EXPECT_GT(outer, halfLength + 0.2f);
+        EXPECT_LT(inner, halfLength + (body.max.x - body.min.x) * 0.5f);
+        car.SetActive(false);
+    }
+}
+
 // The template names the track builder loads: plain and special floors get
 // "_R" and "_L", corners keep their names, plus the lead-in and the end.
 std::vector<std::string> FloorTemplateNames()

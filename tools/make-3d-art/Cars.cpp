@@ -332,7 +332,7 @@ Json CarTemplate(const std::string& name, const CarDesign& s, bool withColliders
     // A light rim keeps a dark car readable on the dark floors, its dark
     // inner line a light car on the snow.
     model["components"][0]["outline"] = Json::array({1.0, 0.97, 0.88, 1.0});
-    model["components"][0]["outlineWidth"] = 0.12;
+    model["components"][0]["outlineWidth"] = 0.16;
     model["children"] = Json::array({MeshNode("lights", b.glow, false)});
 
     Json collider = {{"name", "collider"}};

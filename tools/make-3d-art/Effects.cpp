@@ -3,6 +3,8 @@
 #include "Shapes.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace art3d {
 namespace {
@@ -82,46 +84,87 @@ Json Tail()
     return {{"name", "tail"}, {"layer", kCarLayer}, {"components", Json::array({trail})}};
 }
 
-// A disc whose darkness falls off smoothly from the middle to the rim.
-engine::Mesh ShadowDisc()
+// Under the car: a dark shadow in the middle, and round it a light halo
+// that fades out at the rim. The shadow sets a light car off a light road,
+// the halo a dark car off a dark one (and, golden, off the snow); the halo
+// reaches past the car's nose and tail, so from the race camera the car
+// sits in a ring that marks it on every floor. Two meshes, so that the car
+// icons can keep the plain shadow.
+struct DiscRing {
+    float radius; // as a share of the disc's
+    engine::Color color;
+};
+
+constexpr float kDiscRadius = 3.2f;
+constexpr engine::Color kShade{0.03f, 0.03f, 0.07f, 0.78f};
+constexpr engine::Color kHalo{1.0f, 0.84f, 0.4f, 0.74f};
+
+constexpr engine::Color Faded(engine::Color c, float alpha) { return {c.r, c.g, c.b, alpha}; }
+
+// A flat disc (or ring, when the first radius is above 0) lying on y = 0,
+// its colour interpolated between the rings.
+engine::Mesh Disc(const std::string& name, const std::vector<DiscRing>& rings)
 {
     engine::Mesh m;
-    m.name = "Mesh/ShadowBlob";
-    const int segments = 28, rings = 5;
-    const float radius = 2.3f;
-    m.positions.push_back({0, 0, 0});
-    m.normals.push_back(Vec3::Up());
-    m.uvs.push_back({0.5f, 0.5f});
-    m.colors.push_back({0, 0, 0, 0.58f});
-    for (int r = 1; r <= rings; ++r) {
-        const float t = static_cast<float>(r) / rings;
-        const float alpha = 0.58f * std::pow(1 - t * t, 1.5f);
+    m.name = name;
+    const int segments = 36;
+    const bool centre = rings.front().radius <= 0;
+    if (centre) {
+        m.positions.push_back({0, 0, 0});
+        m.normals.push_back(Vec3::Up());
+        m.uvs.push_back({0.5f, 0.5f});
+        m.colors.push_back(rings.front().color);
+    }
+    const int first = centre ? 1 : 0;
+    const int count = static_cast<int>(rings.size()) - first; // rings of vertices
+    for (int r = first; r < static_cast<int>(rings.size()); ++r) {
+        const float t = rings[static_cast<std::size_t>(r)].radius;
         for (int s = 0; s < segments; ++s) {
             const float a = 2 * engine::kPi * static_cast<float>(s) / segments;
-            m.positions.push_back({std::cos(a) * radius * t, 0, std::sin(a) * radius * t});
+            m.positions.push_back({std::cos(a) * kDiscRadius * t, 0, std::sin(a) * kDiscRadius * t});
             m.normals.push_back(Vec3::Up());
             m.uvs.push_back({0.5f + std::cos(a) * t * 0.5f, 0.5f - std::sin(a) * t * 0.5f});
-            m.colors.push_back({0, 0, 0, alpha});
+            m.colors.push_back(rings[static_cast<std::size_t>(r)].color);
         }
     }
-    auto ring = [&](int r, int s) { return static_cast<std::uint32_t>(r == 0 ? 0 : 1 + (r - 1) * segments + (s % segments)); };
+    const std::uint32_t base = centre ? 1 : 0;
+    auto at = [&](int r, int s) { return static_cast<std::uint32_t>(base + static_cast<std::uint32_t>(r * segments + (s % segments))); };
     for (int s = 0; s < segments; ++s) {
-        m.indices.insert(m.indices.end(), {ring(0, 0), ring(1, s + 1), ring(1, s)});
-        for (int r = 1; r < rings; ++r) {
-            m.indices.insert(m.indices.end(), {ring(r, s), ring(r, s + 1), ring(r + 1, s + 1)});
-            m.indices.insert(m.indices.end(), {ring(r, s), ring(r + 1, s + 1), ring(r + 1, s)});
+        if (centre) m.indices.insert(m.indices.end(), {0, at(0, s + 1), at(0, s)});
+        for (int r = 0; r + 1 < count; ++r) {
+            m.indices.insert(m.indices.end(), {at(r, s), at(r, s + 1), at(r + 1, s + 1)});
+            m.indices.insert(m.indices.end(), {at(r, s), at(r + 1, s + 1), at(r + 1, s)});
         }
     }
     return m;
 }
 
+engine::Mesh ShadowDisc()
+{
+    return Disc("Mesh/ShadowBlob", {{0.00f, kShade}, {0.42f, kShade}, {0.57f, Faded(kShade, 0.5f)}, {0.66f, Faded(kShade, 0.0f)}});
+}
+
+engine::Mesh HaloRing()
+{
+    return Disc("Mesh/ShadowHalo", {{0.55f, Faded(kHalo, 0.0f)},
+                                    {0.65f, Faded(kHalo, 0.3f)},
+                                    {0.75f, kHalo},
+                                    {0.84f, Faded(kHalo, 0.42f)},
+                                    {0.93f, Faded(kHalo, 0.14f)},
+                                    {1.00f, Faded(kHalo, 0.0f)}});
+}
+
 Json ShadowCaster(bool withController)
 {
     Json blob = {{"type", "MeshRenderer"}, {"mesh", "Mesh/ShadowBlob"}, {"lit", false}, {"blend", "Transparent"}};
+    Json halo = {{"type", "MeshRenderer"}, {"mesh", "Mesh/ShadowHalo"}, {"lit", false}, {"blend", "Transparent"}};
     Json root = {{"name", "CharacterShadowCaster"}, {"layer", kCarLayer}};
     if (withController) root["components"] = Json::array({{{"type", "ShadowCasterController"}}});
     // Lifted a little off the road; the race places the root at the car's origin.
-    root["children"] = Json::array({{{"name", "blob"}, {"transform", {{"position", Vec(0, 0.04, 0)}}}, {"components", Json::array({blob})}}});
+    // The halo is the blob's child, so it follows the blob onto a ramp's slope.
+    Json haloNode = {{"name", "halo"}, {"components", Json::array({halo})}};
+    root["children"] = Json::array(
+        {{{"name", "blob"}, {"transform", {{"position", Vec(0, 0.04, 0)}}}, {"components", Json::array({blob})}, {"children", Json::array({haloNode})}}});
     return root;
 }
 
@@ -133,6 +176,7 @@ std::vector<FileArt> MakeEffects(bool withShadowController)
         {"Prefab/Particle/danqi.json", Danqi()},
         {"Prefab/Particle/tail.json", Tail()},
         {"Mesh/ShadowBlob.json", MeshFile(ShadowDisc())},
+        {"Mesh/ShadowHalo.json", MeshFile(HaloRing())},
         {"Prefab/CharacterShadowCaster.json", ShadowCaster(withShadowController)},
     };
 }

@@ -29,6 +29,14 @@ using engine::Vec3;
 class Inert final : public engine::Component {};
 
 constexpr int kMaxSide = 2048;
+
+// The race as the start scene and the race controller set it up: the car's
+// scale, the race camera's angles and orthographic size (designed for 640 x
+// 1136) and its sun's angles under it.
+constexpr float kRaceScale = 0.6f;
+constexpr Vec3 kRaceCameraAngles{45, 225, 0};
+constexpr float kRaceOrthographicSize = 22;
+constexpr Vec3 kRaceSunAngles{50, 200, 0};
 constexpr int kIconSupersample = 4;
 
 void PointAt(engine::Node& node, Vec3 from, Vec3 to)
@@ -102,6 +110,7 @@ struct Studio::Impl {
     engine::Light* light = nullptr;
     engine::Node* stage = nullptr;
     std::map<std::string, engine::Node*> cars;
+    std::map<std::string, engine::Node*> halos;
     engine::Node* track = nullptr;
     engine::UiDrawList noUi;
 
@@ -122,15 +131,61 @@ struct Studio::Impl {
         auto it = cars.find(name);
         if (it != cars.end()) return *it->second;
         engine::Node& car = templates->Instantiate("Prefab/Cars/" + name, stage);
-        templates->Instantiate("Prefab/CharacterShadowCaster", &car);
+        engine::Node& caster = templates->Instantiate("Prefab/CharacterShadowCaster", &car);
         cars[name] = &car;
+        if (engine::Node* halo = caster.FindDeep("halo")) halos[name] = halo;
         return car;
     }
 
-    void ShowOnly(engine::Node* shown)
+    // Shows one car; its halo only where it races (the icons keep the plain shadow).
+    void ShowOnly(engine::Node* shown, bool racing = false)
     {
-        for (auto& [name, node] : cars) node->SetActive(node == shown);
+        for (auto& [name, node] : cars) {
+            node->SetActive(node == shown);
+            if (auto it = halos.find(name); it != halos.end()) it->second->SetActive(racing);
+        }
         if (track) track->SetActive(false);
+    }
+
+    // The short test track (built on first use) with `texture` on its
+    // road; returns its end floor.
+    engine::Node& Track(const std::string& texture)
+    {
+        engine::Node* end = nullptr;
+        if (!track) {
+            track = &Scene().CreateNode("roads");
+            // The layout rules of the track builder, on a short stage.
+            float fx = 0, fy = 0, fz = 32;
+            bool right = true;
+            auto put = [&](const std::string& name, int cells) {
+                const bool corner = name.find('R') != std::string::npos || name.find('L') != std::string::npos;
+                const std::string full = corner ? name : name + (right ? "_R" : "_L");
+                engine::Node& floor = templates->Instantiate("Prefab/Road/" + full, track);
+                if (right) fz -= 10;
+                else fx -= 10;
+                floor.SetPosition({fx, fy, fz});
+                if (cells > 1) (right ? fz : fx) -= 10.0f * static_cast<float>(cells) - 10.0f;
+                if (full.find("road_1_up") != std::string::npos) fy += 2.5f;
+                if (name.find('R') != std::string::npos) right = false;
+                else if (name.find('L') != std::string::npos) right = true;
+            };
+            for (const char* n : {"road_1", "road_1", "road_1", "road_2", "road_turn_R", "road_1", "road_1_up", "road_3", "road_turn_L",
+                                  "road_1", "road_turn_R", "road_1", "road_turn_L", "road_1"})
+                put(n, std::string(n).find('3') != std::string::npos ? 3 : std::string(n).find('2') != std::string::npos ? 2 : 1);
+            end = &templates->Instantiate("Prefab/Road/road_end", track);
+            if (right) {
+                fz -= 10;
+                end->SetPosition({fx + 5, fy, fz});
+            } else {
+                fx -= 10;
+                end->SetPosition({fx, fy, fz + 5});
+            }
+        }
+        end = track->Child(track->ChildCount() - 1);
+        const engine::Image& picture = world->GetService<engine::ImageCache>().Get(texture);
+        for (std::size_t i = 0; i < track->ChildCount(); ++i)
+            if (auto* r = track->Child(i)->GetComponent<engine::MeshRenderer>()) r->material.texture = &picture;
+        return *end;
     }
 
     // Camera and sun of the icons: from the front left, a little above.
@@ -213,43 +268,9 @@ engine::Image Studio::CarSheet(const std::vector<std::string>& cars, int columns
 engine::Image Studio::TrackView(const std::string& texture, const std::string& car, int width, int height, TrackShot shot)
 {
     engine::World& world = *impl->world;
-    engine::Node* end = nullptr;
-    if (!impl->track) {
-        impl->track = &impl->Scene().CreateNode("roads");
-        // The layout rules of the track builder, on a short stage.
-        float fx = 0, fy = 0, fz = 32;
-        bool right = true;
-        auto put = [&](const std::string& name, int cells) {
-            const bool corner = name.find('R') != std::string::npos || name.find('L') != std::string::npos;
-            const std::string full = corner ? name : name + (right ? "_R" : "_L");
-            engine::Node& floor = impl->templates->Instantiate("Prefab/Road/" + full, impl->track);
-            if (right) fz -= 10;
-            else fx -= 10;
-            floor.SetPosition({fx, fy, fz});
-            if (cells > 1) (right ? fz : fx) -= 10.0f * static_cast<float>(cells) - 10.0f;
-            if (full.find("road_1_up") != std::string::npos) fy += 2.5f;
-            if (name.find('R') != std::string::npos) right = false;
-            else if (name.find('L') != std::string::npos) right = true;
-        };
-        for (const char* n : {"road_1", "road_1", "road_1", "road_2", "road_turn_R", "road_1", "road_1_up", "road_3", "road_turn_L",
-                              "road_1", "road_turn_R", "road_1", "road_turn_L", "road_1"})
-            put(n, std::string(n).find('3') != std::string::npos ? 3 : std::string(n).find('2') != std::string::npos ? 2 : 1);
-        end = &impl->templates->Instantiate("Prefab/Road/road_end", impl->track);
-        if (right) {
-            fz -= 10;
-            end->SetPosition({fx + 5, fy, fz});
-        } else {
-            fx -= 10;
-            end->SetPosition({fx, fy, fz + 5});
-        }
-    }
-    end = impl->track->Child(impl->track->ChildCount() - 1);
-    const engine::Image& picture = world.GetService<engine::ImageCache>().Get(texture);
-    for (std::size_t i = 0; i < impl->track->ChildCount(); ++i)
-        if (auto* r = impl->track->Child(i)->GetComponent<engine::MeshRenderer>()) r->material.texture = &picture;
-
+    engine::Node* end = &impl->Track(texture);
     engine::Node& racer = impl->Car(car);
-    impl->ShowOnly(&racer);
+    impl->ShowOnly(&racer, true);
     impl->track->SetActive(true);
     racer.SetActive(true);
     // The race's effects on the two anchors, flames lit.
@@ -310,6 +331,72 @@ engine::Image Studio::TrackView(const std::string& texture, const std::string& c
     racer.SetPosition({0, 0, 0});
     racer.SetLocalEulerAngles({0, 0, 0});
     return Shrink(big, 2);
+}
+
+} // namespace art3d
+
+namespace art3d {
+
+RaceFrames Studio::RaceView(const std::string& texture, const std::string& car, int width, int height)
+{
+    engine::World& world = *impl->world;
+    impl->Track(texture);
+    engine::Node& racer = impl->Car(car);
+    impl->ShowOnly(&racer, true);
+    impl->track->SetActive(true);
+    // What the race adds under the car: its shadow, and the trails of a
+    // car not burning nitro.
+    std::vector<engine::Node*> extras;
+    for (std::size_t i = 0; i < racer.ChildCount(); ++i)
+        if (racer.Child(i)->Name().starts_with("CharacterShadowCaster")) extras.push_back(racer.Child(i));
+    for (std::size_t i : {std::size_t{2}, std::size_t{3}}) {
+        engine::Node& anchor = *racer.Child(i);
+        if (engine::Node* flames = anchor.Find("danqi")) flames->SetActive(false);
+        engine::Node* tail = anchor.Find("tail");
+        if (!tail) {
+            tail = &impl->templates->Instantiate("Prefab/Particle/tail", &anchor);
+            tail->SetName("tail");
+        }
+        tail->SetActive(true);
+        extras.push_back(tail);
+    }
+    racer.SetLocalScale({kRaceScale, kRaceScale, kRaceScale});
+    racer.SetLocalEulerAngles({0, 180, 0});
+    // Down the middle of the first straight, heading for the corner.
+    const Vec3 from{-4.93f, 0, 16}, to{-4.93f, 0, 6};
+    for (int i = 0; i <= 50; ++i) {
+        racer.SetPosition(from + (to - from) * (static_cast<float>(i) / 50.0f));
+        world.Step(1.0f / 60.0f);
+    }
+    // The race camera: its angle, its orthographic size fitted to the
+    // picture's shape as on a phone, and its sun.
+    const engine::Quat view = engine::Quat::Euler(kRaceCameraAngles);
+    impl->camera->projection = engine::Projection::Orthographic;
+    impl->camera->orthographicSize = kRaceOrthographicSize * (static_cast<float>(height) / static_cast<float>(width)) / (1136.0f / 640.0f);
+    impl->camera->GetNode().SetLocalRotation(view);
+    impl->camera->GetNode().SetLocalPosition(to - (view * Vec3::Forward()) * 60.0f);
+    impl->light->GetNode().SetLocalRotation(view * engine::Quat::Euler(kRaceSunAngles));
+    impl->light->color = {1, 0.97f, 0.9f, 1};
+    impl->light->intensity = 0.9f;
+    impl->light->ambient = {0.45f, 0.47f, 0.55f, 1};
+    const Color sky{0.46f, 0.72f, 0.93f, 1};
+
+    RaceFrames out;
+    out.frame = impl->Draw(width, height, sky);
+    racer.SetActive(false);
+    out.bare = impl->Draw(width, height, sky);
+    racer.SetActive(true);
+    impl->track->SetActive(false);
+    for (engine::Node* n : extras) n->SetActive(false);
+    out.mask = Matte(impl->Draw(width, height, {0, 0, 0, 1}), impl->Draw(width, height, {1, 1, 1, 1}));
+    for (engine::Node* n : extras) n->SetActive(true);
+
+    impl->camera->projection = engine::Projection::Perspective;
+    impl->light->color = {1, 1, 1, 1};
+    racer.SetLocalScale({1, 1, 1});
+    racer.SetPosition({0, 0, 0});
+    racer.SetLocalEulerAngles({0, 0, 0});
+    return out;
 }
 
 } // namespace art3d

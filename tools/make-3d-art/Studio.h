@@ -14,6 +14,13 @@ namespace art3d {
 
 enum class TrackShot { Start, Chase, Ramp, Finish };
 
+// One moment of a race as its camera sees it: the frame, the same frame
+// without the car (and its shadow and trails), and the car alone over a
+// transparent background (body and rim only).
+struct RaceFrames {
+    engine::Image frame, bare, mask;
+};
+
 class Studio {
 public:
     // Makes an offscreen GL context (SDL's offscreen driver) and a World
@@ -32,6 +39,10 @@ public:
     // from the start, at the first corner and ramp, or at the end floor as
     // the fireworks go up.
     engine::Image TrackView(const std::string& texture, const std::string& car, int width, int height, TrackShot shot);
+
+    // A car racing down a straight of the test track, seen by the race's
+    // own camera as on a width x height phone.
+    RaceFrames RaceView(const std::string& texture, const std::string& car, int width, int height);
 
 private:
     struct Impl;

@@ -12,6 +12,11 @@
 // make-3d-art --chase | --ramp | --finish FILE RESDIR [TEXTURE [CAR]]
 //                              the car close up with its flames and trails; a
 //                              corner and the ramp; the end floor with its fireworks
+// make-3d-art --readability FILE RESDIR [WxH]
+//                              every car on every road texture through the race
+//                              camera (540x960 unless given): prints how far each
+//                              car stands out from the road (Readability.h) and
+//                              writes close-ups of them all to FILE
 //
 // The icons are drawn from the templates in RESDIR by the game's renderer on
 // an offscreen GL context (SDL's offscreen driver unless SDL_VIDEODRIVER says
@@ -23,10 +28,12 @@
 #include "FloorTextures.h"
 #include "JsonText.h"
 #include "Roads.h"
+#include "Readability.h"
 #include "Studio.h"
 
 #include "engine/graphics/ImageIO.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -168,6 +175,80 @@ int Check(const fs::path& res)
     return failures == 0 ? 0 : 1;
 }
 
+// The square of `side` pixels of `frame` centred on the middle of the car's
+// coverage in `mask`.
+engine::Image CloseUp(const engine::Image& frame, const engine::Image& mask, int side)
+{
+    long sx = 0, sy = 0, count = 0;
+    for (int y = 0; y < mask.height; ++y)
+        for (int x = 0; x < mask.width; ++x)
+            if (mask.pixels[static_cast<std::size_t>((y * mask.width + x) * 4 + 3)] >= 128) {
+                sx += x;
+                sy += y;
+                ++count;
+            }
+    const int cx = count ? static_cast<int>(sx / count) : frame.width / 2, cy = count ? static_cast<int>(sy / count) : frame.height / 2;
+    engine::Image out;
+    out.width = out.height = side;
+    out.pixels.assign(static_cast<std::size_t>(side * side * 4), 0);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const int fx = std::clamp(cx - side / 2 + x, 0, frame.width - 1), fy = std::clamp(cy - side / 2 + y, 0, frame.height - 1);
+            for (int c = 0; c < 4; ++c)
+                out.pixels[static_cast<std::size_t>((y * side + x) * 4 + c)] = frame.pixels[static_cast<std::size_t>((fy * frame.width + fx) * 4 + c)];
+        }
+    return out;
+}
+
+int Readability(const fs::path& file, const fs::path& res, int width, int height)
+{
+    std::vector<std::string> floors;
+    for (const art3d::TextureArt& t : art3d::MakeFloorTextures()) floors.push_back(fs::path(t.path).stem().string());
+    const std::vector<std::string> cars = CarNames();
+    art3d::Studio studio(res);
+    constexpr int kSide = 96, kGroups = 3;
+    const int rows = (static_cast<int>(cars.size()) + kGroups - 1) / kGroups;
+    engine::Image sheet;
+    sheet.width = kSide * static_cast<int>(floors.size()) * kGroups;
+    sheet.height = kSide * rows;
+    sheet.pixels.assign(static_cast<std::size_t>(sheet.width * sheet.height * 4), 255);
+    struct Worst {
+        double value = 1e9;
+        std::string where;
+    } edge, body, distinct, mark;
+    auto keep = [](Worst& w, double v, const std::string& where) {
+        if (v < w.value) w = {v, where};
+    };
+    std::printf("%-8s", "car");
+    for (const std::string& f : floors) std::printf(" %24s", f.c_str());
+    std::printf("\n%-8s", "");
+    for (std::size_t i = 0; i < floors.size(); ++i) std::printf(" %24s", "edge body distinct mark");
+    std::printf("\n");
+    for (std::size_t c = 0; c < cars.size(); ++c) {
+        std::printf("%-8s", cars[c].c_str());
+        for (std::size_t f = 0; f < floors.size(); ++f) {
+            const art3d::RaceFrames shot = studio.RaceView("Texture/Floor/" + floors[f], cars[c], width, height);
+            const art3d::Readability r = art3d::MeasureReadability(shot.frame, shot.bare, shot.mask);
+            std::printf(" %5.1f %5.1f %4d/%-4d %5.1f", r.edge, r.body, r.distinct, r.pixels, r.mark);
+            const std::string where = cars[c] + " on " + floors[f];
+            keep(edge, r.edge, where);
+            keep(body, r.body, where);
+            keep(mark, r.mark, where);
+            keep(distinct, r.pixels ? static_cast<double>(r.distinct) / r.pixels : 0, where);
+            const int col = static_cast<int>((c / rows) * floors.size() + f), row = static_cast<int>(c % rows);
+            const engine::Image close = CloseUp(shot.frame, shot.mask, kSide);
+            for (int y = 0; y < kSide; ++y)
+                std::copy_n(&close.pixels[static_cast<std::size_t>(y * kSide * 4)], kSide * 4,
+                            &sheet.pixels[static_cast<std::size_t>(((row * kSide + y) * sheet.width + col * kSide) * 4)]);
+        }
+        std::printf("\n");
+    }
+    std::printf("worst edge %.1f (%s), worst body %.1f (%s), worst distinct share %.2f (%s), worst mark %.1f (%s)\n", edge.value,
+                edge.where.c_str(), body.value, body.where.c_str(), distinct.value, distinct.where.c_str(), mark.value, mark.where.c_str());
+    Save(sheet, file);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -191,7 +272,13 @@ int main(int argc, char** argv)
                  args[1]);
             return 0;
         }
-        std::fprintf(stderr, "usage: make-3d-art RESDIR | --check RESDIR | --sheet FILE.png RESDIR | --track|--chase|--ramp|--finish FILE.png RESDIR [TEXTURE [CAR]]\n");
+        if ((args.size() == 3 || args.size() == 4) && args[0] == "--readability") {
+            int w = 540, h = 960;
+            if (args.size() == 4 && (std::sscanf(args[3].c_str(), "%dx%d", &w, &h) != 2 || w < 64 || h < 64 || w > 2048 || h > 2048))
+                throw std::runtime_error("--readability: size \"" + args[3] + "\" is not WxH within 64..2048");
+            return Readability(args[1], args[2], w, h);
+        }
+        std::fprintf(stderr, "usage: make-3d-art RESDIR | --check RESDIR | --sheet FILE.png RESDIR | --track|--chase|--ramp|--finish FILE.png RESDIR [TEXTURE [CAR]] | --readability FILE.png RESDIR [WxH]\n");
         return 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make-3d-art: %s\n", e.what());

@@ -2,6 +2,7 @@
 
 #include "Packer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <stdexcept>
@@ -16,19 +17,19 @@ void Copy(const engine::Image& from, engine::Image& to, int ox, int oy)
                     &from.pixels[static_cast<std::size_t>(y) * from.width * 4], static_cast<std::size_t>(from.width) * 4);
 }
 
-// Repeats the sprite's outermost pixels one pixel outwards, so filtering at
-// its edge (and a stretched nine-slice middle) never picks up a neighbour.
+// Repeats the sprite's outermost pixels `atlasExtrude` pixels outwards, so
+// filtering at its edge (and a stretched nine-slice middle) never picks up
+// a neighbour, down to the mipmap levels a phone's UI scale draws from.
 void Extrude(engine::Image& img, int x, int y, int w, int h)
 {
     const auto at = [&](int px, int py) { return &img.pixels[(static_cast<std::size_t>(py) * img.width + px) * 4]; };
-    for (int i = 0; i < w; ++i) {
-        std::memcpy(at(x + i, y - 1), at(x + i, y), 4);
-        std::memcpy(at(x + i, y + h), at(x + i, y + h - 1), 4);
-    }
-    for (int j = -1; j <= h; ++j) {
-        std::memcpy(at(x - 1, y + j), at(x, y + j), 4);
-        std::memcpy(at(x + w, y + j), at(x + w - 1, y + j), 4);
-    }
+    for (int j = -atlasExtrude; j < h + atlasExtrude; ++j)
+        for (int i = -atlasExtrude; i < w + atlasExtrude; ++i) {
+            if (i >= 0 && i < w && j >= 0 && j < h) continue;
+            const int px = x + i, py = y + j;
+            if (px < 0 || py < 0 || px >= img.width || py >= img.height) continue;
+            std::memcpy(at(px, py), at(x + std::clamp(i, 0, w - 1), y + std::clamp(j, 0, h - 1)), 4);
+        }
 }
 
 } // namespace

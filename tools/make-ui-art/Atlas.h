@@ -10,7 +10,12 @@
 
 namespace uiart {
 
-inline constexpr int atlasPadding = 2;
+// Pixels between two sprites, and how far each sprite's edge is repeated
+// into them: a UI drawn at half size or less samples the second mipmap
+// level, where a 2-pixel gap blended the next sprite into the edge (a
+// dark line under the flying coins).
+inline constexpr int atlasExtrude = 4;
+inline constexpr int atlasPadding = 2 * atlasExtrude;
 
 struct Atlas {
     engine::Image picture;
