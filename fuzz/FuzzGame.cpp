@@ -16,6 +16,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/storage/SqliteKeyValueStore.h"
+#include "engine/world/TemplateStore.h"
 #include "engine/world/World.h"
 
 #include <atomic>
@@ -69,6 +70,7 @@ FuzzGame::FuzzGame(const std::filesystem::path& saveFile, std::unique_ptr<engine
     def.services.store = std::move(store);
     def.cloudDir = folder / "cloud";
     def.beforeScene = [this](engine::World& world) {
+        world.GetService<engine::TemplateStore>().UseSharedParses(GameTemplateParses());
         parts->platform = std::make_unique<engine::HeadlessPlatform>();
         parts->loop = std::make_unique<engine::FrameLoop>(world, *parts->platform, nullptr);
     };
