@@ -7,8 +7,11 @@
 #include "game/app/GameApp.h"
 #include "game/app/GameAutomation.h"
 #include "engine/loop/FrameLoop.h"
+#include "game/data/DBMgr.h"
 #include "game/data/PlayerDate.h"
 #include "game/driving/Autopilot.h"
+#include "game/ui/UIMgr.h"
+#include "game/ui/UIType.h"
 
 #include "engine/cloud/LocalCloudStore.h"
 #include "engine/core/UtcClock.h"
@@ -106,10 +109,12 @@ FuzzGame::Json FuzzGame::Send(std::string_view line)
 
 bool FuzzGame::IsOpen(std::string_view screen)
 {
-    const Json state = State();
-    if (!state.contains("screens")) return false;
-    for (const auto& s : state["screens"])
-        if (s.is_string() && s.get<std::string>() == screen) return true;
+    // Asked of the screens themselves, as the state reply lists them: the
+    // harness polls every few frames, and writing the whole state and
+    // parsing it back cost more than the frames did.
+    if (!game::UIMgr::ins) return false;
+    for (const auto& [type, node] : game::UIMgr::ins->uiDic)
+        if (game::UITypeName(type) == screen && game::UIMgr::ins->GetUI(type)) return true;
     return false;
 }
 
@@ -120,9 +125,8 @@ bool FuzzGame::WaitForStartUp()
     // The embedded cloud store answers from its worker: wait in real time
     // too, a few seconds at most.
     for (int i = 0; i < 2000; ++i) {
-        const Json state = State();
-        const bool init = state.contains("db") && state["db"].value("isInit", false);
-        if (init && (IsOpen("MainUI") || IsOpen("GameUI"))) return true;
+        if (game_test::StartSceneGame::StartedUp()) return true;
+        const bool init = game::DBMgr::Ins().isInit;
         Frames(2);
         if (!init) std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
