@@ -6,10 +6,12 @@
 
 #include "game/app/GameApp.h"
 #include "game/app/GameAutomation.h"
+#include "game/app/GameMgr.h"
 #include "engine/loop/FrameLoop.h"
 #include "game/data/DBMgr.h"
 #include "game/data/PlayerDate.h"
 #include "game/driving/Autopilot.h"
+#include "game/driving/Player.h"
 #include "game/ui/UIMgr.h"
 #include "game/ui/UIType.h"
 
@@ -41,6 +43,17 @@ std::filesystem::path FreshFolder()
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);
     return path;
+}
+
+constexpr int kNotLooked = -3;
+
+// Where the race stands, as far as the state reply tells it apart: no race,
+// a race without its car yet, or the car's state.
+int RaceMoment()
+{
+    const game::GameMgr* mgr = game::GameMgr::ins;
+    if (!mgr) return -2;
+    return mgr->player ? static_cast<int>(mgr->player->m_eState) : -1;
 }
 
 } // namespace
@@ -110,7 +123,7 @@ FuzzGame::Json FuzzGame::Send(std::string_view line)
 bool FuzzGame::IsOpen(std::string_view screen)
 {
     // Asked of the screens themselves, as the state reply lists them: the
-    // harness polls every few frames, and writing the whole state and
+    // start-up polls every other frame, and writing the whole state and
     // parsing it back cost more than the frames did.
     if (!game::UIMgr::ins) return false;
     for (const auto& [type, node] : game::UIMgr::ins->uiDic)
@@ -124,6 +137,8 @@ bool FuzzGame::WaitForStartUp()
 {
     // The embedded cloud store answers from its worker: wait in real time
     // too, a few seconds at most.
+    // The state as a driver sees it before the first frame (no save, no car).
+    State();
     for (int i = 0; i < 2000; ++i) {
         if (game_test::StartSceneGame::StartedUp()) return true;
         const bool init = game::DBMgr::Ins().isInit;
@@ -135,11 +150,20 @@ bool FuzzGame::WaitForStartUp()
 
 bool FuzzGame::RunUntilOpen(std::string_view screen, int maxFrames)
 {
-    for (int done = 0; done < maxFrames; done += 30) {
+    // The state reply is read whenever the race has moved on since the last
+    // look (the car in another state, a car come or gone), so the replies
+    // show every state the car passes through at this poll's grain, without
+    // writing and parsing the whole state every 30 frames.
+    int seen = kNotLooked;
+    for (int done = 0;; done += 30) {
+        if (const int now = RaceMoment(); now != seen) {
+            State();
+            seen = now;
+        }
         if (IsOpen(screen)) return true;
+        if (done >= maxFrames) return false;
         Frames(30);
     }
-    return IsOpen(screen);
 }
 
 const std::filesystem::path& FullBoardSave()
