@@ -6,9 +6,14 @@
 
 #include "game/app/GameApp.h"
 #include "game/app/GameAutomation.h"
+#include "game/app/GameMgr.h"
 #include "engine/loop/FrameLoop.h"
+#include "game/data/DBMgr.h"
 #include "game/data/PlayerDate.h"
 #include "game/driving/Autopilot.h"
+#include "game/driving/Player.h"
+#include "game/ui/UIMgr.h"
+#include "game/ui/UIType.h"
 
 #include "engine/cloud/LocalCloudStore.h"
 #include "engine/core/UtcClock.h"
@@ -16,6 +21,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/storage/SqliteKeyValueStore.h"
+#include "engine/world/TemplateStore.h"
 #include "engine/world/World.h"
 
 #include <atomic>
@@ -37,6 +43,17 @@ std::filesystem::path FreshFolder()
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);
     return path;
+}
+
+constexpr int kNotLooked = -3;
+
+// Where the race stands, as far as the state reply tells it apart: no race,
+// a race without its car yet, or the car's state.
+int RaceMoment()
+{
+    const game::GameMgr* mgr = game::GameMgr::ins;
+    if (!mgr) return -2;
+    return mgr->player ? static_cast<int>(mgr->player->m_eState) : -1;
 }
 
 } // namespace
@@ -69,6 +86,7 @@ FuzzGame::FuzzGame(const std::filesystem::path& saveFile, std::unique_ptr<engine
     def.services.store = std::move(store);
     def.cloudDir = folder / "cloud";
     def.beforeScene = [this](engine::World& world) {
+        world.GetService<engine::TemplateStore>().UseSharedParses(GameTemplateParses());
         parts->platform = std::make_unique<engine::HeadlessPlatform>();
         parts->loop = std::make_unique<engine::FrameLoop>(world, *parts->platform, nullptr);
     };
@@ -104,10 +122,12 @@ FuzzGame::Json FuzzGame::Send(std::string_view line)
 
 bool FuzzGame::IsOpen(std::string_view screen)
 {
-    const Json state = State();
-    if (!state.contains("screens")) return false;
-    for (const auto& s : state["screens"])
-        if (s.is_string() && s.get<std::string>() == screen) return true;
+    // Asked of the screens themselves, as the state reply lists them: the
+    // start-up polls every other frame, and writing the whole state and
+    // parsing it back cost more than the frames did.
+    if (!game::UIMgr::ins) return false;
+    for (const auto& [type, node] : game::UIMgr::ins->uiDic)
+        if (game::UITypeName(type) == screen && game::UIMgr::ins->GetUI(type)) return true;
     return false;
 }
 
@@ -117,10 +137,11 @@ bool FuzzGame::WaitForStartUp()
 {
     // The embedded cloud store answers from its worker: wait in real time
     // too, a few seconds at most.
+    // The state as a driver sees it before the first frame (no save, no car).
+    State();
     for (int i = 0; i < 2000; ++i) {
-        const Json state = State();
-        const bool init = state.contains("db") && state["db"].value("isInit", false);
-        if (init && (IsOpen("MainUI") || IsOpen("GameUI"))) return true;
+        if (game_test::StartSceneGame::StartedUp()) return true;
+        const bool init = game::DBMgr::Ins().isInit;
         Frames(2);
         if (!init) std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
@@ -129,11 +150,20 @@ bool FuzzGame::WaitForStartUp()
 
 bool FuzzGame::RunUntilOpen(std::string_view screen, int maxFrames)
 {
-    for (int done = 0; done < maxFrames; done += 30) {
+    // The state reply is read whenever the race has moved on since the last
+    // look (the car in another state, a car come or gone), so the replies
+    // show every state the car passes through at this poll's grain, without
+    // writing and parsing the whole state every 30 frames.
+    int seen = kNotLooked;
+    for (int done = 0;; done += 30) {
+        if (const int now = RaceMoment(); now != seen) {
+            State();
+            seen = now;
+        }
         if (IsOpen(screen)) return true;
+        if (done >= maxFrames) return false;
         Frames(30);
     }
-    return IsOpen(screen);
 }
 
 const std::filesystem::path& FullBoardSave()

@@ -1,20 +1,34 @@
 #include "FuzzSupport.h"
 
 #include "engine/core/Log.h"
+#include "engine/resources/ResourceStore.h"
 
 #include <cstdlib>
 #include <stdexcept>
 #include <system_error>
 
+#include <unistd.h>
+
 namespace fuzz {
 
 namespace {
+
+// In memory when the machine has a tmpfs for it: every input writes a save,
+// a cloud folder or a settings file and removes it again, and on a disk each
+// open, truncate and sync of those costs more than the input itself.
+std::filesystem::path ScratchParent()
+{
+    std::error_code error;
+    const std::filesystem::path shm = "/dev/shm";
+    if (std::filesystem::is_directory(shm, error) && ::access(shm.c_str(), W_OK | X_OK) == 0) return shm;
+    return std::filesystem::temp_directory_path();
+}
 
 struct Scratch {
     std::filesystem::path path;
     Scratch()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "dg-fuzz-XXXXXX").string();
+        std::string pattern = (ScratchParent() / "dg-fuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("fuzz::ScratchDir(): mkdtemp failed");
         path = pattern;
         const auto data = path / "data";
@@ -53,6 +67,12 @@ const std::filesystem::path& MirroredResourceRoot()
         return out;
     }();
     return root;
+}
+
+std::shared_ptr<const engine::TemplateStore::SharedParses> GameTemplateParses()
+{
+    static const auto parses = engine::TemplateStore::ParseAll(engine::ResourceStore(DG_RES_DIR), "Prefab");
+    return parses;
 }
 
 std::string_view AsText(const std::uint8_t* data, std::size_t size)

@@ -3,17 +3,21 @@
 // folders point there, so a run never touches the player's data), quiet logs
 // and a resource root that mirrors res/ with room for one extra template.
 
+#include "engine/world/TemplateStore.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace fuzz {
 
-// Made once per process, removed at exit. XDG_DATA_HOME, HOME and the cloud
-// folder point inside it from the first call on.
+// Made once per process (in /dev/shm where there is one), removed at exit.
+// XDG_DATA_HOME, HOME and the cloud folder point inside it from the first
+// call on.
 const std::filesystem::path& ScratchDir();
 
 // Only errors reach the console: every rejected input would otherwise log.
@@ -24,6 +28,11 @@ void QuietLogs();
 // Prefab/ whose entries link to res/Prefab/ as well; files written there
 // stay the fuzzer's own.
 const std::filesystem::path& MirroredResourceRoot();
+
+// The game's templates (res/Prefab/) parsed once per process; a fresh
+// World's template store reads them instead of parsing every file again, and
+// still parses any file whose text is not the one parsed here.
+std::shared_ptr<const engine::TemplateStore::SharedParses> GameTemplateParses();
 
 std::string_view AsText(const std::uint8_t* data, std::size_t size);
 

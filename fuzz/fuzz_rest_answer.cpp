@@ -18,11 +18,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -60,16 +62,42 @@ public:
     }
 
 private:
+    // Reads one whole request, its head and then as many body bytes as its
+    // Content-Length says, so the answer goes out the moment the client has
+    // sent it (waiting for the client to pause would cost every input a
+    // poll time-out). A client that stalls or hangs up ends the read.
+    static void ReadRequest(int client)
+    {
+        std::string request;
+        std::size_t wanted = std::string::npos;
+        char buffer[4096];
+        pollfd wait{client, POLLIN, 0};
+        while (request.size() < wanted && ::poll(&wait, 1, 1000) > 0) {
+            const ssize_t n = ::read(client, buffer, sizeof buffer);
+            if (n <= 0) return;
+            request.append(buffer, static_cast<std::size_t>(n));
+            if (wanted != std::string::npos) continue;
+            const std::size_t headEnd = request.find("\r\n\r\n");
+            if (headEnd == std::string::npos) continue;
+            wanted = headEnd + 4 + BodyLength(std::string_view(request).substr(0, headEnd));
+        }
+    }
+
+    static std::size_t BodyLength(std::string_view head)
+    {
+        std::string lower(head);
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::size_t at = lower.find("\r\ncontent-length:");
+        if (at == std::string::npos) return 0;
+        return std::strtoull(lower.c_str() + at + 17, nullptr, 10);
+    }
+
     void Serve()
     {
         for (;;) {
             const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (client < 0) continue;
-            // Read the request until it pauses (its head and body are small).
-            char buffer[4096];
-            pollfd wait{client, POLLIN, 0};
-            while (::poll(&wait, 1, 20) > 0 && ::read(client, buffer, sizeof buffer) > 0) {
-            }
+            ReadRequest(client);
             std::string reply;
             {
                 std::lock_guard<std::mutex> lock(mutex);

@@ -103,10 +103,15 @@ void Play(const Values& values)
     // The autopilot drifts, so the race can be won and the stage move on.
     game.DriveItself();
     game.Send(R"({"cmd":"tap","node":"beginBtn"})");
-    if (game.RunUntilOpen("GameUI", 600) && game.RunUntilOpen("ResultUI", 7200)) {
-        game.Send(R"({"cmd":"tap","node":"getBtn"})");
-        game.Send(R"({"cmd":"tap","node":"backBtn"})");
-        game.Frames(60);
+    if (game.RunUntilOpen("GameUI", 600)) {
+        // The state as an outside driver reads it in the middle of a race.
+        game.Frames(120);
+        game.State();
+        if (game.RunUntilOpen("ResultUI", 7200)) {
+            game.Send(R"({"cmd":"tap","node":"getBtn"})");
+            game.Send(R"({"cmd":"tap","node":"backBtn"})");
+            game.Frames(60);
+        }
     }
     game.State();
 }

@@ -41,6 +41,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::QuietLogs();
     (void)fuzz::MirroredResourceRoot();
+    (void)fuzz::GameTemplateParses();
     return 0;
 }
 
@@ -54,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // A store of its own: the World's one would keep the input cached.
     engine::TemplateStore store(world);
+    store.UseSharedParses(fuzz::GameTemplateParses());
     game::RegisterComponentTypes(store.Registry());
     engine::Scene& scene = world.GetScene();
     const std::size_t rootsBefore = scene.RootCount();

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 
@@ -271,6 +272,42 @@ private:
     std::string where;
 };
 
+class TemplateStore::SharedParses {
+public:
+    struct File {
+        std::string text;
+        Json json;
+    };
+    // The parse of path when the file's text is still text.
+    const Json* Find(const std::string& path, const std::string& text) const
+    {
+        const auto it = files.find(path);
+        return it != files.end() && it->second.text == text ? &it->second.json : nullptr;
+    }
+    std::unordered_map<std::string, File> files;
+};
+
+std::shared_ptr<const TemplateStore::SharedParses> TemplateStore::ParseAll(const ResourceStore& resources,
+                                                                           std::string_view folder)
+{
+    auto parses = std::make_shared<SharedParses>();
+    const std::filesystem::path top = resources.Resolve(folder, "");
+    const auto options = std::filesystem::directory_options::follow_directory_symlink;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(top, options)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+        std::string path = (std::filesystem::path(folder) / entry.path().lexically_relative(top)).replace_extension().generic_string();
+        try {
+            std::string text = resources.LoadText(path, ".json");
+            Json json = ParseStrict(text);
+            parses->files.emplace(std::move(path), SharedParses::File{std::move(text), std::move(json)});
+        } catch (const ResourceError&) {
+        } catch (const DuplicateKey&) {
+        } catch (const Json::exception&) {
+        }
+    }
+    return parses;
+}
+
 TemplateStore::TemplateStore(World& w, ComponentRegistry r) : world(w), registry(std::move(r)) {}
 
 TemplateStore::~TemplateStore() = default;
@@ -316,9 +353,10 @@ std::shared_ptr<const TemplateStore::Template> TemplateStore::Parse(const std::s
         throw TemplateError(kLoad, path, e.what());
     }
 
+    const Json* sharedDoc = shared ? shared->Find(path, text) : nullptr;
     Json doc;
     try {
-        doc = ParseStrict(text);
+        if (!sharedDoc) doc = ParseStrict(text);
     } catch (const DuplicateKey& d) {
         throw TemplateError(kLoad, path, "invalid JSON: key " + Quoted(d.key) + " appears twice in one object");
     } catch (const Json::exception& e) {
@@ -328,7 +366,7 @@ std::shared_ptr<const TemplateStore::Template> TemplateStore::Parse(const std::s
 
     auto tpl = std::make_shared<Template>();
     tpl->path = path;
-    NodeParser(*this, tpl->path).Parse(doc, tpl->root, "", 0, true);
+    NodeParser(*this, tpl->path).Parse(sharedDoc ? *sharedDoc : doc, tpl->root, "", 0, true);
     tpl->name = tpl->root.name;
     if (tpl->name != BaseName(path))
         throw TemplateError(kLoad, path,

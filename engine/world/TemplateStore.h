@@ -59,6 +59,7 @@
 namespace engine {
 
 class Node;
+class ResourceStore;
 class World;
 
 class TemplateStore {
@@ -104,6 +105,17 @@ public:
     // their template's name want it.
     static std::string WithoutCloneSuffix(std::string name);
 
+    // Template files read and parsed once for many Worlds (a fuzz target or
+    // a test builds hundreds of them on one res/). Immutable once made, so
+    // any number of stores may share one. A store handed one takes a file's
+    // parsed JSON from it only while the file still holds the very text that
+    // was parsed, so it loads exactly what it would have loaded without.
+    class SharedParses;
+    // Every ".json" file under folder (and its subfolders) that parses;
+    // those that do not are left to fail in the store that loads them.
+    static std::shared_ptr<const SharedParses> ParseAll(const ResourceStore& resources, std::string_view folder);
+    void UseSharedParses(std::shared_ptr<const SharedParses> parses) { shared = std::move(parses); }
+
 private:
     struct ComponentDesc;
     struct NodeDesc;
@@ -126,6 +138,7 @@ private:
 
     World& world;
     ComponentRegistry registry;
+    std::shared_ptr<const SharedParses> shared;
     std::unordered_map<std::string, std::shared_ptr<const Template>> cache;
     // Templates being loaded, outermost first: a nested path already on it
     // is a cycle.

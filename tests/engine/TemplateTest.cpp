@@ -192,6 +192,37 @@ TEST(Template, LoadsOnceAndKeepsItParsed)
     EXPECT_NE(second.Find("a"), nullptr);
 }
 
+TEST(Template, SharedParsesLoadWhatTheFilesHoldNow)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("dg-template-shared-test-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir / "Prefab" / "Deep");
+    const auto write = [&](const char* name, const char* text) {
+        std::ofstream(dir / "Prefab" / name, std::ios::trunc) << text;
+    };
+    write("Deep/Kept.json", R"({ "name": "Kept", "children": [ { "name": "a" } ] })");
+    write("Changed.json", R"({ "name": "Changed", "children": [ { "name": "old" } ] })");
+    write("Twice.json", R"({ "name": "Twice", "name": "Twice" })");
+
+    World world{WorldDef{dir, 1, nullptr}};
+    const auto parses = TemplateStore::ParseAll(world.Resources(), "Prefab");
+    // Written after the files were parsed: the store must see the new text.
+    write("Changed.json", R"({ "name": "Changed", "children": [ { "name": "new" } ] })");
+    TemplateStore store(world);
+    store.UseSharedParses(parses);
+
+    EXPECT_NE(store.Instantiate("Prefab/Deep/Kept").Find("a"), nullptr);
+    Node& changed = store.Instantiate("Prefab/Changed");
+    EXPECT_NE(changed.Find("new"), nullptr);
+    EXPECT_EQ(changed.Find("old"), nullptr);
+    try {
+        store.Load("Prefab/Twice");
+        ADD_FAILURE() << "a template with a key twice loaded";
+    } catch (const TemplateError& e) {
+        EXPECT_NE(std::string(e.what()).find("appears twice"), std::string::npos) << e.what();
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST(Template, CloneSuffixComesOffEverywhere)
 {
     EXPECT_EQ(TemplateStore::WithoutCloneSuffix("MainUI(Clone)"), "MainUI");
