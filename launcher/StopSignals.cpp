@@ -60,6 +60,9 @@ std::function<void()> StopSignals::Replace(std::function<void()> onStop)
 
 StopSignals::Scope StopSignals::OnStop(std::function<void()> onStop) { return Scope(*this, Replace(std::move(onStop))); }
 
-StopSignals::Scope::~Scope() { owner.Replace(std::move(previous)); }
+StopSignals::Scope::~Scope()
+{
+    if (owner) owner->Replace(std::move(previous));
+}
 
 bool StopSignals::Requested() const { return state->requested; }

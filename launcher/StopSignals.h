@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class StopSignals {
 public:
@@ -22,16 +23,19 @@ public:
     // While the returned scope lives, onStop runs on the signal thread at the
     // first signal, or at once when one came already. Ending the scope puts
     // back the action it replaced, so scopes nest with what they refer to.
+    // A moved-from scope puts nothing back.
     class Scope {
     public:
         ~Scope();
+        Scope(Scope&& other) noexcept : owner(std::exchange(other.owner, nullptr)), previous(std::move(other.previous)) {}
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
+        Scope& operator=(Scope&&) = delete;
 
     private:
         friend class StopSignals;
-        Scope(StopSignals& owner, std::function<void()> previous) : owner(owner), previous(std::move(previous)) {}
-        StopSignals& owner;
+        Scope(StopSignals& owner, std::function<void()> previous) : owner(&owner), previous(std::move(previous)) {}
+        StopSignals* owner;
         std::function<void()> previous;
     };
     [[nodiscard]] Scope OnStop(std::function<void()> onStop);

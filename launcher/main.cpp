@@ -66,23 +66,96 @@ void PrintInteractive(game::InteractiveScreen screen, std::int64_t frame, std::i
     std::fflush(stdout);
 }
 
-int Run(const LaunchOptions& options, StopSignals& stopSignals, std::int64_t mainEntryNs)
+// A run of the game: everything its frames use, made in this order and so
+// destroyed in the reverse one. It lives on the heap, owned by the frame
+// loop's functions: in a browser the frames run after main() has returned
+// (engine/platform/MainLoop.h).
+struct GameRun {
+    GameRun(const LaunchOptions& launchOptions, std::shared_ptr<StopSignals> signals, std::int64_t entryNs)
+        : options(launchOptions), stopSignals(std::move(signals)), mainEntryNs(entryNs), session(options)
+    {
+    }
+#if defined(__EMSCRIPTEN__)
+    // The page's automation requests would otherwise reach a run that is gone.
+    ~GameRun() { engine::web::ServeAutomation({}); }
+#endif
+    GameRun(const GameRun&) = delete;
+    GameRun& operator=(const GameRun&) = delete;
+
+    // A signal quits at the next frame boundary: through the main thread's
+    // queue for a frame loop that runs on (an automation "frames" command
+    // too), and through the launcher's own loops' check for one between frames.
+    void PostQuit()
+    {
+        world->MainQueue().Post([this] { world->App().RequestQuit(); });
+    }
+    bool StopAsked()
+    {
+        if (stopSignals->Requested()) world->App().RequestQuit();
+        return loop->QuitRequested();
+    }
+    // Checked after the frame is presented: the frame that first shows the
+    // screen is the one that counts.
+    void ReportWhenInteractive()
+    {
+        if (!options.exitWhenInteractive || interactiveReported) return;
+        const game::InteractiveScreen screen = game::FindInteractiveScreen();
+        if (screen == game::InteractiveScreen::None) return;
+        interactiveReported = true;
+        PrintInteractive(screen, loop->FrameCount(), mainEntryNs);
+        world->App().RequestQuit();
+    }
+    bool Frame()
+    {
+        if (StopAsked()) return false;
+        if (options.frames && loop->FrameCount() >= *options.frames) return false;
+        if (session.Replaying() && session.ReplayDone(loop->FrameCount())) return false;
+        if (channel) automation->Poll(*channel);
+        if (automation && automation->QuitAsked()) return false;
+        loop->Frame(options.headless ? kHeadlessStep : loop->GetPlatform().WaitNextFrame());
+        ReportWhenInteractive();
+        return true;
+    }
+    int Finish()
+    {
+        const int code = session.Finish(loop->FrameCount());
+        loop->Shutdown();
+        return code;
+    }
+
+    const LaunchOptions options;
+    const std::shared_ptr<StopSignals> stopSignals;
+    const std::int64_t mainEntryNs;
+    LaunchSession session;
+    std::optional<game::AtlasPrefetch> atlases;
+    std::unique_ptr<engine::Platform> platform;
+    std::optional<SaveFolderClaim> saveFolder;
+    std::optional<engine::World> world;
+    std::optional<engine::FrameLoop> loop;
+    std::optional<StopSignals::Scope> quitOnStop;
+    bool interactiveReported = false;
+    std::optional<engine::LineChannel> channel;
+    std::optional<game::GameAutomation> automation;
+};
+
+int Run(const LaunchOptions& options, std::shared_ptr<StopSignals> stopSignals, std::int64_t mainEntryNs)
 {
-    LaunchSession session(options);
+    const auto run = std::make_shared<GameRun>(options, std::move(stopSignals), mainEntryNs);
+    LaunchSession& session = run->session;
     const std::filesystem::path resourceRoot = options.resourceDir.empty() ? DG_RES_DIR : options.resourceDir;
     // Decoding the atlases overlaps making the window, the GL context and the renderer.
-    game::AtlasPrefetch atlases(resourceRoot, options.headless ? engine::PixelLoad::WhenDrawn : engine::PixelLoad::Now);
+    game::AtlasPrefetch& atlases =
+        run->atlases.emplace(resourceRoot, options.headless ? engine::PixelLoad::WhenDrawn : engine::PixelLoad::Now);
 
     auto clockOwned = std::make_unique<engine::OffsetUtcClock>(session.MakeClock(), session.ClockOffset());
     engine::OffsetUtcClock& clock = *clockOwned;
 
-    std::unique_ptr<engine::Platform> platform;
     std::unique_ptr<engine::Renderer> renderer;
     if (options.headless) {
-        platform = std::make_unique<engine::HeadlessPlatform>();
+        run->platform = std::make_unique<engine::HeadlessPlatform>();
     } else if constexpr (kInBrowser) {
 #if defined(__EMSCRIPTEN__)
-        platform = std::make_unique<engine::WebPlatform>();
+        run->platform = std::make_unique<engine::WebPlatform>();
 #endif
         renderer = std::make_unique<engine::GlRenderer>();
     } else {
@@ -93,24 +166,23 @@ int Run(const LaunchOptions& options, StopSignals& stopSignals, std::int64_t mai
             def.width = size->width;
             def.height = size->height;
         }
-        platform = std::make_unique<engine::SdlPlatform>(def);
+        run->platform = std::make_unique<engine::SdlPlatform>(def);
         renderer = std::make_unique<engine::GlRenderer>();
     }
     // Once a window is known to open (a game that cannot show one makes and
     // locks nothing), and before anything in the folder is opened. A replay
     // plays on a copy of the recorded save and leaves the player's folder
     // alone.
-    std::optional<SaveFolderClaim> saveFolder;
     if (options.session.replay.empty()) {
-        saveFolder = ClaimSaveFolder(options.dataDir);
-        if (saveFolder->exitCode) return *saveFolder->exitCode;
+        const SaveFolderClaim& saveFolder = run->saveFolder.emplace(ClaimSaveFolder(options.dataDir));
+        if (saveFolder.exitCode) return *saveFolder.exitCode;
     }
 
     engine::WorldDef def;
     def.resourceRoot = resourceRoot;
     def.seed = session.Seed(SeedFrom(options));
     def.utcClock = std::move(clockOwned);
-    engine::World world(std::move(def));
+    engine::World& world = run->world.emplace(std::move(def));
 
     game::GameServices services;
     services.headless = options.headless;
@@ -120,74 +192,37 @@ int Run(const LaunchOptions& options, StopSignals& stopSignals, std::int64_t mai
     game::InstallGameServices(world, std::move(services));
     atlases.HandTo(world);
 
-    engine::FrameLoop loop(world, *platform, std::move(renderer));
+    engine::FrameLoop& loop = run->loop.emplace(world, *run->platform, std::move(renderer));
     engine::Node& startScene = game::LoadStartScene(world);
     if (session.Autopilot()) startScene.CreateChild("Autopilot")->AddComponent<game::Autopilot>();
     session.Attach(world, loop, clock);
 
-    // A signal quits at the next frame boundary: through the main thread's
-    // queue for a frame loop that runs on (an automation "frames" command
-    // too), and through the launcher's own loops' check for one between frames.
-    auto postQuit = [&world] { world.MainQueue().Post([&world] { world.App().RequestQuit(); }); };
-    const StopSignals::Scope quitOnStop = stopSignals.OnStop(postQuit);
-    auto stopAsked = [&] {
-        if (stopSignals.Requested()) world.App().RequestQuit();
-        return loop.QuitRequested();
-    };
-    // Checked after the frame is presented: the frame that first shows the
-    // screen is the one that counts.
-    bool interactiveReported = false;
-    auto reportWhenInteractive = [&] {
-        if (!options.exitWhenInteractive || interactiveReported) return;
-        const game::InteractiveScreen screen = game::FindInteractiveScreen();
-        if (screen == game::InteractiveScreen::None) return;
-        interactiveReported = true;
-        PrintInteractive(screen, loop.FrameCount(), mainEntryNs);
-        world.App().RequestQuit();
-    };
+    run->quitOnStop.emplace(run->stopSignals->OnStop([r = run.get()] { r->PostQuit(); }));
 
-    auto finish = [&] {
-        const int code = session.Finish(loop.FrameCount());
-        loop.Shutdown();
-        return code;
-    };
-
-    std::optional<engine::LineChannel> channel;
-    std::optional<game::GameAutomation> automation;
     if (kInBrowser) {
         // The page's script speaks the protocol through a function of its own.
-        automation.emplace(world, loop, clock, false);
+        run->automation.emplace(world, loop, clock, false);
 #if defined(__EMSCRIPTEN__)
-        engine::web::ServeAutomation([&](std::string_view line) { return automation->Handle(line); });
+        engine::web::ServeAutomation([r = run.get()](std::string_view line) { return r->automation->Handle(line); });
 #endif
     } else if (options.automation && !session.Replaying()) {
-        channel.emplace(std::cin, std::cout);
-        automation.emplace(world, loop, clock, options.headless);
+        run->channel.emplace(std::cin, std::cout);
+        run->automation.emplace(world, loop, clock, options.headless);
     }
-    if (automation && options.headless) {
+    if (run->automation && options.headless) {
         // Headless, time moves only on command: the commands run the frames.
         // Waiting for the next command, the game would not see a signal.
-        const StopSignals::Scope wakeOnStop = stopSignals.OnStop([&] {
-            postQuit();
-            channel->Interrupt();
+        const StopSignals::Scope wakeOnStop = run->stopSignals->OnStop([r = run.get()] {
+            r->PostQuit();
+            r->channel->Interrupt();
         });
-        automation->RunHeadless(*channel);
-        return finish();
+        run->automation->RunHeadless(*run->channel);
+        return run->Finish();
     }
 
     // Every other session is a run of frames, each taken when the platform
     // asks for it: the window's pace, a fixed step headless.
-    auto frame = [&] {
-        if (stopAsked()) return false;
-        if (options.frames && loop.FrameCount() >= *options.frames) return false;
-        if (session.Replaying() && session.ReplayDone(loop.FrameCount())) return false;
-        if (channel) automation->Poll(*channel);
-        if (automation && automation->QuitAsked()) return false;
-        loop.Frame(options.headless ? kHeadlessStep : loop.GetPlatform().WaitNextFrame());
-        reportWhenInteractive();
-        return true;
-    };
-    return engine::RunFrames(frame, finish);
+    return engine::RunFrames([run] { return run->Frame(); }, [run] { return run->Finish(); });
 }
 
 } // namespace
@@ -213,7 +248,7 @@ int main(int argc, char** argv)
     // Said before the save folder is made or locked.
     if (!options.headless && !kInBrowser)
         if (const auto why = engine::NoDisplayReason(engine::CurrentDisplayEnvironment())) return noDisplay(*why);
-    StopSignals stopSignals;
+    auto stopSignals = std::make_shared<StopSignals>();
     try {
         return Run(options, stopSignals, mainEntryNs);
     } catch (const engine::NoDisplayError& e) {

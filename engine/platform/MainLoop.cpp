@@ -5,7 +5,7 @@
 
 namespace engine {
 
-int RunFrames(const std::function<bool()>& frame, const std::function<int()>& last)
+int RunFrames(std::function<bool()> frame, std::function<int()> last)
 {
     while (frame()) {
     }

@@ -71,6 +71,32 @@ async function openGame() {
   })`);
 }
 
+// The page runs the game's frames after main() has returned, so whatever
+// they use must live on the heap: a frame left on the WebAssembly stack is
+// written over by the page's next call (emscripten's exception wrappers
+// reset the stack pointer), even where an optimisation level hides it. The
+// stack pointer is noted before main() runs; between the page's calls it
+// must be back there, but for main()'s command line, which the runtime puts
+// on the stack for good (48 bytes for "--autopilot"; the launcher's frames
+// that were once left there took 3.9 KB).
+const kNoteStackTop = `(() => {
+  let module;
+  Object.defineProperty(window, 'Module', {
+    configurable: true,
+    get() { return module; },
+    set(value) {
+      module = value;
+      if (value.dgStackNoted) return;
+      value.dgStackNoted = true;
+      (value.preRun = value.preRun || []).push(() => { window.dgStackTop = value.stackSave(); });
+    },
+  });
+})()`;
+
+async function stackLeftInUse() {
+  return page.evaluate('window.dgStackTop - Module.stackSave()');
+}
+
 function errorLines() {
   return page.console.filter((line) => line.level === 'error' || /\[(error|critical)\]|^uncaught|Aborted\(/i.test(line.text));
 }
@@ -81,6 +107,7 @@ before(async () => {
   server = await serve(root);
   chromium = await launch({ width: 540, height: 960 });
   page = chromium.page;
+  await page.send('Page.addScriptToEvaluateOnNewDocument', { source: kNoteStackTop });
 });
 
 after(async () => {
@@ -103,6 +130,8 @@ test('a first launch plays through the tutorial race, the result, a purchase and
   });
   await sleep(1500);
   await shoot('race');
+  const inUse = await stackLeftInUse();
+  assert.ok(inUse >= 0 && inUse < 256, `${inUse} bytes of the WebAssembly stack still in use between frames`);
 
   s = await until('the result', (st) => (st.screens || []).includes('ResultUI') || (st.screens || []).includes('ReviveUI'), 180);
   if ((s.screens || []).includes('ReviveUI')) {

@@ -6,13 +6,17 @@
 #include <emscripten.h>
 
 #include <exception>
+#include <utility>
 
 namespace engine {
 namespace {
 
+// The loop owns its functions: they outlive the call that handed them over.
+// After the last frame they are kept, and with them what they own, as the
+// page goes on showing the last picture.
 struct Loop {
-    const std::function<bool()>* frame = nullptr;
-    const std::function<int()>* last = nullptr;
+    std::function<bool()> frame;
+    std::function<int()> last;
     bool running = false;
     bool inFrame = false;
 };
@@ -24,7 +28,7 @@ void End()
     emscripten_cancel_main_loop();
     int code = 1;
     try {
-        code = (*loop.last)();
+        code = loop.last();
     } catch (const std::exception& e) {
         log::Error("drift-garage: {}", e.what());
     }
@@ -39,7 +43,7 @@ void OneFrame()
     loop.inFrame = true;
     bool more = false;
     try {
-        more = (*loop.frame)();
+        more = loop.frame();
     } catch (const std::exception& e) {
         log::Error("drift-garage: {}", e.what());
     }
@@ -49,15 +53,15 @@ void OneFrame()
 
 } // namespace
 
-int RunFrames(const std::function<bool()>& frame, const std::function<int()>& last)
+int RunFrames(std::function<bool()> frame, std::function<int()> last)
 {
-    loop.frame = &frame;
-    loop.last = &last;
+    loop.frame = std::move(frame);
+    loop.last = std::move(last);
     loop.running = true;
-    // Called at the browser's display rate; simulating an infinite loop
-    // leaves this call without returning, so the caller's locals that the
-    // frames use stay alive.
-    emscripten_set_main_loop(OneFrame, 0, 1);
+    // Called at the browser's display rate. This call returns at once rather
+    // than simulate an infinite loop: the frames own what they use, and
+    // main() returning leaves the runtime running (EXIT_RUNTIME=0).
+    emscripten_set_main_loop(OneFrame, 0, 0);
     return 0;
 }
 
