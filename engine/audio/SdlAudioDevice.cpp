@@ -45,6 +45,7 @@ SdlAudioDevice::SdlAudioDevice(const ResourceStore& store, SdlAudioDef definitio
     if (deviceAlive) throw std::logic_error("SdlAudioDevice::SdlAudioDevice(): another SdlAudioDevice is open");
     if (def.channels < 2) throw std::invalid_argument("SdlAudioDevice::SdlAudioDevice(): needs at least 3 channels");
     deviceAlive = true;
+    UseExactWavLengths();
 
     std::string error;
     if (!TryOpen(error)) {

@@ -12,8 +12,15 @@ namespace engine {
 
 void UseExactWavLengths()
 {
-    SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "dropframe");
-    SDL_SetHint(SDL_HINT_WAVE_FACT_CHUNK, "truncate");
+    // SDL's hints are a list that its audio thread reads too: a hint is
+    // written only while it differs, so once set before the device opens,
+    // every later load merely reads it.
+    auto use = [](const char* name, const char* value) {
+        const char* now = SDL_GetHint(name);
+        if (!now || std::strcmp(now, value) != 0) SDL_SetHint(name, value);
+    };
+    use(SDL_HINT_WAVE_TRUNCATION, "dropframe");
+    use(SDL_HINT_WAVE_FACT_CHUNK, "truncate");
 }
 
 WavData LoadWavFile(const std::filesystem::path& file, std::string_view name)

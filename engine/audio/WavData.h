@@ -22,7 +22,9 @@ struct WavData {
 
 // Makes SDL's WAV loader play a clip whose last ADPCM block is cut short
 // to the exact length its fact chunk gives (by default SDL drops such a
-// block, and a loop would lose its end). Called before every load.
+// block, and a loop would lose its end). Called before every load, and
+// before an audio device opens, so that SDL's audio thread never meets a
+// hint being added.
 void UseExactWavLengths();
 
 // Reads any WAV that SDL reads, converted to 16-bit at its own rate and
