@@ -169,6 +169,19 @@ class Page {
     await this.send('Page.navigate', { url });
     await loaded;
   }
+  // Navigates and waits (up to a minute) until the game's runtime is up
+  // and its automation function is there.
+  async openGame(url) {
+    await this.navigate(url);
+    await this.evaluate(`new Promise((resolve, reject) => {
+      const end = Date.now() + 60000;
+      (function poll() {
+        if (window.driftGarage && window.Module && Module.calledRun) return resolve(true);
+        if (Date.now() > end) return reject(new Error('the game did not start'));
+        setTimeout(poll, 20);
+      })();
+    })`);
+  }
   async reload() {
     const loaded = new Promise((r) => this.loadWaiters.push(r));
     await this.send('Page.reload', { ignoreCache: true });

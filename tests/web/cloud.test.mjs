@@ -34,17 +34,7 @@ async function until(what, check, seconds = 60) {
   assert.fail(`${what}: not within ${seconds} s; the server saw: ${JSON.stringify(cloud.requests.map((r) => `${r.method} ${r.path}`))}`);
 }
 
-async function openGame(query) {
-  await page.navigate(server.url + '?' + new URLSearchParams(query));
-  await page.evaluate(`new Promise((resolve, reject) => {
-    const end = Date.now() + 60000;
-    (function poll() {
-      if (window.driftGarage && window.Module && Module.calledRun) return resolve(true);
-      if (Date.now() > end) return reject(new Error('the game did not start'));
-      setTimeout(poll, 20);
-    })();
-  })`);
-}
+function openGame(query) { return page.openGame(server.url + '?' + new URLSearchParams(query)); }
 
 before(async () => {
   assert.ok(existsSync(join(root, 'drift-garage.wasm')), `no browser build in ${root}: run tools/web/build-game`);

@@ -51,15 +51,7 @@ after(async () => {
 });
 
 test('drifts vibrate once the player has touched the page, and not before', async () => {
-  await page.navigate(server.url + '?autopilot=1');
-  await page.evaluate(`new Promise((resolve, reject) => {
-    const end = Date.now() + 60000;
-    (function poll() {
-      if (window.driftGarage && window.Module && Module.calledRun) return resolve(true);
-      if (Date.now() > end) return reject(new Error('the game did not start'));
-      setTimeout(poll, 20);
-    })();
-  })`);
+  await page.openGame(server.url + '?autopilot=1');
   await until('the tutorial race under way', async (s) => {
     if (s.race?.isPlay !== true) await page.automation({ cmd: 'tap', node: 'GameUI/guideBtn' });
     return s.race?.isPlay === true;

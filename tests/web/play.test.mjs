@@ -59,17 +59,7 @@ function board(s) {
 }
 function cars(s) { return (s.garage?.slots || []).filter((slot) => slot.holds === 'car'); }
 
-async function openGame() {
-  await page.navigate(server.url + '?autopilot=1');
-  await page.evaluate(`new Promise((resolve, reject) => {
-    const end = Date.now() + 60000;
-    (function poll() {
-      if (window.driftGarage && window.Module && Module.calledRun) return resolve(true);
-      if (Date.now() > end) return reject(new Error('the game did not start'));
-      setTimeout(poll, 20);
-    })();
-  })`);
-}
+function openGame() { return page.openGame(server.url + '?autopilot=1'); }
 
 // The page runs the game's frames after main() has returned, so whatever
 // they use must live on the heap: a frame left on the WebAssembly stack is
